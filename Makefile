@@ -1,0 +1,35 @@
+# The project's commands. `make test` and `make demo` install what is missing first.
+.PHONY: setup test build fuzz bench demo clean
+
+JOBS ?= $(shell nproc)
+TEST_DIR := build/test
+RELEASE_DIR := build/release
+FUZZ_DIR := build/fuzz
+
+setup:
+	@bash scripts/setup.sh
+
+# The test build: AddressSanitizer and UndefinedBehaviorSanitizer, every test through ctest.
+test: setup
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQELVO_SANITIZE=ON
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# An optimised build without sanitizers, for the demo and the benchmarks.
+build: setup
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+# The libFuzzer targets, built with clang. Run one with FUZZ_SECONDS=600 scripts/fuzz.sh NAME.
+fuzz: setup
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQELVO_FUZZ=ON
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+
+bench: build
+	@bash scripts/bench.sh $(RELEASE_DIR)
+
+demo: build
+	@echo "The demo arrives with the installer; see README.md for what there is to run."
+
+clean:
+	rm -rf build
