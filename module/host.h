@@ -87,8 +87,7 @@ const char* host_format_text(const char* format, ...)  // printf-style text, val
     __attribute__((format(printf, 1, 2)));
 const char* host_long_to_text(int32_t value);            // decimal text, valid until the next call
 void host_prepare_message(int16_t block_number);         // adds a text block of the selected file to the output
-void host_prepare_text(const char* format, ...)          // adds printf-style text to the output
-    __attribute__((format(printf, 1, 2)));
+void host_prepare_text(const char* format, ...);         // adds printf-style text to the output
 void host_send_output(int16_t channel);                  // sends the pending output to a channel
 void host_end_output(void);                              // ends the pending output
 void host_report_notice(const char* notice, const char* detail);  // tells the operator
