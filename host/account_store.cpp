@@ -27,7 +27,8 @@ constexpr const char* schema_sql =
     " user_id TEXT NOT NULL COLLATE NOCASE REFERENCES accounts(user_id),"
     " amount INTEGER NOT NULL,"
     " post_flag INTEGER NOT NULL,"
-    " posted_at TEXT NOT NULL);";
+    " posted_at TEXT NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS credit_ledger_by_user ON credit_ledger (user_id, number);";
 
 struct statement_text {
   sqlite3_stmt* account_store::*slot;
@@ -41,7 +42,8 @@ constexpr statement_text statements[] = {
     {&account_store::insert_account, "INSERT OR IGNORE INTO accounts (user_id, class_name) VALUES (?1, ?2)"},
     {&account_store::select_account,
      "SELECT user_id, class_name, class_perm, class_days, class_msg, flags, credits, paid_credits,"
-     " (SELECT count(*) FROM credit_ledger l WHERE l.user_id = a.user_id)"
+     " (SELECT count(*) FROM credit_ledger l WHERE l.user_id = a.user_id),"
+     " (SELECT coalesce(max(number), 0) FROM credit_ledger l WHERE l.user_id = a.user_id)"
      " FROM accounts a WHERE user_id = ?1"},
     {&account_store::update_class,
      "UPDATE accounts SET class_name = ?2, class_perm = ?3, class_days = ?4, class_msg = ?5 WHERE user_id = ?1"},
@@ -58,7 +60,8 @@ constexpr statement_text statements[] = {
     {&account_store::add_credits,
      "UPDATE accounts SET credits = credits + ?2, paid_credits = paid_credits + ?3 WHERE user_id = ?1"},
     {&account_store::select_postings,
-     "SELECT number, amount, post_flag, posted_at FROM credit_ledger WHERE user_id = ?1 ORDER BY number"},
+     "SELECT number, amount, post_flag, posted_at FROM credit_ledger WHERE user_id = ?1 AND number > ?2"
+     " ORDER BY number"},
 };
 
 // Adds the time a store call takes to the store's total.
@@ -249,6 +252,7 @@ bool account_find(account_store& store, const std::string& user_id, account& fou
     found.credits = sqlite3_column_int64(row, 6);
     found.paid_credits = sqlite3_column_int64(row, 7);
     found.posting_count = sqlite3_column_int64(row, 8);
+    found.last_posting = sqlite3_column_int64(row, 9);
   }
   sqlite3_reset(store.select_account);
   sqlite3_clear_bindings(store.select_account);
@@ -260,10 +264,11 @@ bool account_find(account_store& store, const std::string& user_id, account& fou
   return true;
 }
 
-std::vector<credit_posting> account_postings(account_store& store, const std::string& user_id) {
+std::vector<credit_posting> account_postings(account_store& store, const std::string& user_id, int64_t after) {
   busy_timer timer{store};
   std::vector<credit_posting> postings;
   bind_text(store.select_postings, 1, user_id);
+  sqlite3_bind_int64(store.select_postings, 2, after);
   while (sqlite3_step(store.select_postings) == SQLITE_ROW) {
     sqlite3_stmt* row = store.select_postings;
     postings.push_back({sqlite3_column_int64(row, 0), sqlite3_column_int(row, 1),

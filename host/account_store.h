@@ -29,7 +29,8 @@ struct account {
   int64_t credits = 0;          // sum of every posting
   int64_t paid_credits = 0;     // sum of the postings made with post flag 1
   std::vector<std::string> keys;  // sorted
-  int64_t posting_count = 0;
+  int64_t posting_count = 0;    // rows of the ledger
+  int64_t last_posting = 0;     // number of the latest ledger row, 0 without one
 };
 
 // Every statement is prepared once, with its values bound at each use.
@@ -74,4 +75,5 @@ bool account_post_credits(account_store& store, const std::string& user_id, int3
 
 bool account_has_key(account_store& store, const std::string& user_id, const std::string& key);
 bool account_find(account_store& store, const std::string& user_id, account& found);
-std::vector<credit_posting> account_postings(account_store& store, const std::string& user_id);
+// The ledger rows of user_id numbered above after, in posting order.
+std::vector<credit_posting> account_postings(account_store& store, const std::string& user_id, int64_t after = 0);
