@@ -63,7 +63,7 @@ struct host_state {
   std::string pending_output;        // output prepared and not yet ended
   size_t input_length = 0;           // the input line's length when it was split, for the rejoin
   std::unordered_set<void*> module_blocks;  // host_alloc blocks not yet freed, reclaimed at stop
-  int64_t module_nanoseconds = 0;    // time spent inside module handlers, for the benchmark
+  int64_t module_nanoseconds = 0;    // time inside module handlers less their account store calls, for the benchmark
 };
 
 extern host_state the_host;

@@ -28,12 +28,16 @@ void make_current(int16_t channel) {
   host_channel_user = &state.user;
 }
 
+// Calls a module handler, adding its own time, without the account store calls
+// it makes, to the module's total.
 template <typename Handler>
 void timed_call(Handler handler) {
+  const int64_t store_before = the_host.accounts.busy_nanoseconds;
   const auto start = std::chrono::steady_clock::now();
   handler();
-  the_host.module_nanoseconds +=
+  const int64_t elapsed =
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+  the_host.module_nanoseconds += elapsed - (the_host.accounts.busy_nanoseconds - store_before);
 }
 
 bool refuse(std::string& reason, const std::string& text) {
@@ -138,7 +142,10 @@ void host_stop() {
   for (void* block : the_host.module_blocks) std::free(block);
   the_host.modules.clear();
   account_store_close(the_host.accounts);
-  the_host = host_state{};
+  the_host.channels.clear();
+  the_host.message_files.clear();
+  the_host.selections.clear();
+  the_host.module_blocks.clear();
 }
 
 bool user_logon(int16_t channel, const std::string& user_id, std::string& reason) {
