@@ -13,6 +13,9 @@ std::string find_in_folder(const std::string& folder, const std::string& name);
 // The names of folder's files whose extension is extension (any case), sorted.
 std::vector<std::string> files_with_extension(const std::string& folder, const std::string& extension);
 
+// The lines of a text, CR LF or LF ended; a last line without an end counts.
+std::vector<std::string> text_lines(const std::string& text);
+
 // The lines of a text file, CR LF or LF ended, up to a Ctrl-Z; false when it cannot be read.
 bool read_text_lines(const std::string& path, std::vector<std::string>& lines);
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <string>
 
+#include "host/host_folder.h"
+
 namespace {
 
 std::string joined(const std::vector<std::string>& names) {
@@ -31,15 +33,7 @@ void show_seen(const std::string& seen, std::FILE* out) {
     return;
   }
   std::fputs("the user saw:\n", out);
-  size_t start = 0;
-  while (start < seen.size()) {
-    size_t end = seen.find('\n', start);
-    if (end == std::string::npos) end = seen.size();
-    std::string line = seen.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::fprintf(out, "  | %s\n", line.c_str());
-    start = end + 1;
-  }
+  for (const std::string& line : text_lines(seen)) std::fprintf(out, "  | %s\n", line.c_str());
 }
 
 }  // namespace
