@@ -75,7 +75,7 @@ class release_fixture : public ::testing::Test {
                "archive QELVO1.ZIP\n"
                "QELVO.MSG\n"
                "QELVO.MDF   # its definition\n"
-               "build/libqelvo.so as QELVO.DLL\n"
+               "libqelvo.so as QELVO.DLL\n"
                "disk 2\n"
                "archive QELVO2.ZIP\n"
                "notes.rln\n");
@@ -84,12 +84,16 @@ class release_fixture : public ::testing::Test {
   std::string tools() const {
     return "--pkunzip " + (dir / "tools/pkunzip").string() + " --installer " + (dir / "tools/installer").string();
   }
+  std::string build_folder() const { return " --search " + (dir / "src/build").string(); }
 
   temp_dir dir;
 };
 
 TEST_F(release_fixture, SeparateDisksWithTheRecordWorkedOut) {
-  ASSERT_EQ(run_mkdist(tools() + " " + (dir / "src/release.txt").string() + " " + (dir / "out").string()), 0);
+  ASSERT_EQ(run_mkdist(tools() + " " + (dir / "src/release.txt").string() + " " + (dir / "out").string()), 1)
+      << "the library is found only in the build folder";
+  ASSERT_EQ(run_mkdist(tools() + build_folder() + " " + (dir / "src/release.txt").string() + " " + (dir / "out").string()),
+            0);
   fs::path disk1 = dir / "out/DISK1", disk2 = dir / "out/DISK2";
   EXPECT_EQ(read_file(disk2 / "DISK2.DID").empty(), false);
   EXPECT_FALSE(fs::exists(disk2 / "DISK1.DID"));
@@ -114,7 +118,7 @@ TEST_F(release_fixture, SeparateDisksWithTheRecordWorkedOut) {
 }
 
 TEST_F(release_fixture, OneFolderHoldsEveryDisk) {
-  ASSERT_EQ(run_mkdist("--one-folder " + tools() + " " + (dir / "src/release.txt").string() + " " + (dir / "out").string()), 0);
+  ASSERT_EQ(run_mkdist("--one-folder " + tools() + build_folder() + " " + (dir / "src/release.txt").string() + " " + (dir / "out").string()), 0);
   for (const char* name : {"DISK1.DID", "DISK2.DID", "QELVO1.ZIP", "QELVO2.ZIP", "PKUNZIP.EXE", "INSTALL.EXE"}) {
     EXPECT_TRUE(fs::exists(dir / "out" / name)) << name;
   }
@@ -138,7 +142,7 @@ TEST_F(release_fixture, AnArchiveOnTwoDisksCountsOnceAndCannotShareAFolder) {
 
 TEST_F(release_fixture, OutputThatIsNotEmptyIsRefused) {
   write_file(dir / "out/OLD.TXT", "left over");
-  EXPECT_EQ(run_mkdist((dir / "src/release.txt").string() + " " + (dir / "out").string()), 1);
+  EXPECT_EQ(run_mkdist(build_folder() + " " + (dir / "src/release.txt").string() + " " + (dir / "out").string()), 1);
   EXPECT_FALSE(fs::exists(dir / "out/DISK1"));
 }
 
@@ -197,7 +201,7 @@ TEST(ReleaseDescription, ErrorsNameTheirLine) {
       {"disk 1\ndisk 3\n", 2, "expected \"disk 2\""},
       {"archive A.ZIP\n", 1, "must follow a \"disk\""},
       {"disk 1\nA.MSG\n", 2, "must follow an \"archive\""},
-      {"disk 1\narchive A.ZIP\nB.MSG\n", 3, "does not exist"},
+      {"disk 1\narchive A.ZIP\nB.MSG\n", 3, "in none of the folders searched"},
       {"disk 1\narchive A.ZIP\nTOOLONGNAME.MSG\n", 3, "no DOS file name"},
       {"disk 1\narchive A.ZIP\nA.MSG as ..\\A.MSG\n", 3, "no DOS file name"},
       {"disk 1\narchive A.ZIP\nA.MSG as C:A.MSG\n", 3, "no DOS file name"},
@@ -213,7 +217,7 @@ TEST(ReleaseDescription, ErrorsNameTheirLine) {
   for_each_row(rows, [&](const description_row& row) {
     release_description release;
     description_error error;
-    ASSERT_FALSE(read_release_description(row.input, dir.path().string(), false, release, error));
+    ASSERT_FALSE(read_release_description(row.input, {dir.path().string()}, false, release, error));
     EXPECT_EQ(error.line, row.line);
     EXPECT_NE(error.message.find(row.message_part), std::string::npos) << error.message;
   });
@@ -225,7 +229,7 @@ TEST(ReleaseDescription, UnsafeNamesAreTakenAsWrittenWhenAskedFor) {
   release_description release;
   description_error error;
   ASSERT_TRUE(read_release_description("disk 1\narchive A.ZIP\nA.MSG as ..\\EVIL.MSG\nA.MSG as SUB/B.MSG\n",
-                                       dir.path().string(), true, release, error))
+                                       {dir.path().string()}, true, release, error))
       << error.message;
   const std::vector<release_member>& members = release.disks[0].archives[0].members;
   ASSERT_EQ(members.size(), 2u);

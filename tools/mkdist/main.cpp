@@ -1,8 +1,10 @@
 // mkdist: builds the release disks of a description.
 //
-//   mkdist [--one-folder] [--data-descriptors] [--unsafe-names]
+//   mkdist [--one-folder] [--data-descriptors] [--unsafe-names] [--search FOLDER]...
 //          [--installer PROGRAM] [--pkunzip PROGRAM] DESCRIPTION OUTPUT
 //
+// Member files are looked for beside the description, then in each --search
+// folder in the order given.
 // Errors in the description stop it with "file:line: message", other errors
 // with "mkdist: message"; the exit status is then 1 (2 for a wrong command line).
 #include <cstdio>
@@ -18,7 +20,7 @@ namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: mkdist [--one-folder] [--data-descriptors] [--unsafe-names]\n"
+               "usage: mkdist [--one-folder] [--data-descriptors] [--unsafe-names] [--search FOLDER]...\n"
                "              [--installer PROGRAM] [--pkunzip PROGRAM] DESCRIPTION OUTPUT\n");
   return 2;
 }
@@ -29,6 +31,7 @@ int main(int argc, char** argv) {
   disk_options options;
   bool unsafe_names = false;
   std::vector<std::string> paths;
+  std::vector<std::string> search_folders;
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];
     if (std::strcmp(argument, "--one-folder") == 0) {
@@ -39,6 +42,8 @@ int main(int argc, char** argv) {
       unsafe_names = true;
     } else if (std::strcmp(argument, "--installer") == 0 && i + 1 < argc) {
       options.installer_path = argv[++i];
+    } else if (std::strcmp(argument, "--search") == 0 && i + 1 < argc) {
+      search_folders.push_back(argv[++i]);
     } else if (std::strcmp(argument, "--pkunzip") == 0 && i + 1 < argc) {
       options.pkunzip_path = argv[++i];
     } else if (argument[0] == '-') {
@@ -58,9 +63,9 @@ int main(int argc, char** argv) {
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   release_description release;
   description_error description_problem;
-  std::string base_folder = std::filesystem::path(description_path).parent_path().string();
-  if (!read_release_description(text, base_folder.empty() ? "." : base_folder, unsafe_names, release,
-                                description_problem)) {
+  std::string own_folder = std::filesystem::path(description_path).parent_path().string();
+  search_folders.insert(search_folders.begin(), own_folder.empty() ? "." : own_folder);
+  if (!read_release_description(text, search_folders, unsafe_names, release, description_problem)) {
     std::fprintf(stderr, "%s:%d: %s\n", description_path.c_str(), description_problem.line,
                  description_problem.message.c_str());
     return 1;

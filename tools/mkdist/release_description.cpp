@@ -13,7 +13,7 @@ namespace {
 constexpr int generated_members_max = 60000;  // below 65535, where an archive needs the 64-bit records
 
 struct description_reader {
-  std::string base_folder;
+  const std::vector<std::string>& folders;
   bool unsafe_names;
   release_description& release;
   description_error& error;
@@ -68,12 +68,16 @@ bool read_file_member(description_reader& reader, const std::vector<std::string>
     return reader.fail("expected a file, or a file \"as\" a name");
   }
   release_member member;
-  member.source_path = (std::filesystem::path(reader.base_folder) / words[0]).string();
-  member.name = words.size() == 3 ? words[2] : upper_case(std::filesystem::path(words[0]).filename().string());
-  std::error_code ignored;
-  if (!std::filesystem::is_regular_file(member.source_path, ignored)) {
-    return reader.fail("the file " + member.source_path + " does not exist");
+  for (const std::string& folder : reader.folders) {
+    std::string path = (std::filesystem::path(folder) / words[0]).string();
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(path, ignored)) {
+      member.source_path = path;
+      break;
+    }
   }
+  if (member.source_path.empty()) return reader.fail("the file " + words[0] + " is in none of the folders searched");
+  member.name = words.size() == 3 ? words[2] : upper_case(std::filesystem::path(words[0]).filename().string());
   return add_member(reader, std::move(member));
 }
 
@@ -123,9 +127,9 @@ bool read_statement(description_reader& reader, const std::vector<std::string>& 
 
 }  // namespace
 
-bool read_release_description(const std::string& text, const std::string& base_folder, bool unsafe_names,
+bool read_release_description(const std::string& text, const std::vector<std::string>& folders, bool unsafe_names,
                               release_description& release, description_error& error) {
-  description_reader reader{base_folder, unsafe_names, release, error, {}, 0};
+  description_reader reader{folders, unsafe_names, release, error, {}, 0};
   std::istringstream stream(text);
   std::string line;
   while (std::getline(stream, line)) {

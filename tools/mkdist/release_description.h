@@ -5,8 +5,9 @@
 //   language ENGLISH/ANSI          optional: the disk-1 record's fourth field
 //   disk 1                         disks are numbered 1, 2, ... in order
 //   archive QELVO.ZIP              an archive of the disk before it
-//   QELVO.MSG                      a member: a file, relative to the description,
-//   build/libqelvo.so as QELVO.DLL   stored under its upper-cased name or the one after "as"
+//   QELVO.MSG                      a member: a file, found in the first of the
+//   libqelvo.so as QELVO.DLL         folders searched that has it, stored under its
+//                                  upper-cased name or under the name after "as"
 //   generate 1000                  that many small generated members, G0000001.DAT ...
 #pragma once
 
@@ -42,8 +43,9 @@ struct description_error {
   std::string message;
 };
 
-// Reads a description; file paths are taken relative to base_folder. With
+// Reads a description; a member's file is looked for in each of the folders
+// in turn (the description's own folder first, then build folders). With
 // unsafe_names, member names are taken as written even when they are no
 // plain DOS file name (for tests of the programs that must refuse them).
-bool read_release_description(const std::string& text, const std::string& base_folder, bool unsafe_names,
+bool read_release_description(const std::string& text, const std::vector<std::string>& folders, bool unsafe_names,
                               release_description& release, description_error& error);
