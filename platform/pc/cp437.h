@@ -1,0 +1,14 @@
+// Code page 437, the PC's character set, as Unicode: the glyph the screen shows
+// for each character code, and the character code of a glyph.
+#pragma once
+
+#include <cstdint>
+
+// The code point of the glyph that the PC shows for a character code. The
+// table is one to one: 0x00 is U+0000 (the PC shows it blank), 0xFF the
+// no-break space U+00A0, the control codes have their glyphs (0x01 is U+263A).
+char32_t cp437_to_unicode(uint8_t code);
+
+// The character code whose glyph is code_point, or -1 when code page 437 has
+// no such glyph.
+int cp437_from_unicode(char32_t code_point);
