@@ -60,3 +60,22 @@ int cp437_from_unicode(char32_t code_point) {
   if (found == code_of_glyph.end() || found->first != code_point) return -1;
   return found->second;
 }
+
+int utf8_encode(char32_t code_point, char* out) {
+  if (code_point < 0x80) {
+    out[0] = static_cast<char>(code_point);
+    return 1;
+  }
+  if (code_point < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (code_point >> 6));
+    out[1] = static_cast<char>(0x80 | (code_point & 0x3F));
+    return 2;
+  }
+  out[0] = static_cast<char>(0xE0 | (code_point >> 12));
+  out[1] = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+  out[2] = static_cast<char>(0x80 | (code_point & 0x3F));
+  return 3;
+}
+
+// 0x00 shows blank on the PC.
+int cp437_glyph_utf8(uint8_t code, char* out) { return utf8_encode(code == 0 ? U' ' : cp437_to_unicode(code), out); }
