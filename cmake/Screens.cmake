@@ -25,3 +25,13 @@ function(qelvo_add_screens target)
   target_sources(${target} PRIVATE ${source} ${header})
   target_include_directories(${target} PUBLIC ${out_dir})
 endfunction()
+
+# The installer's stored screens, for the installer and for the tests that
+# look at them.
+set(QELVO_INSTALLER_SCREENS
+  ${PROJECT_SOURCE_DIR}/installer/screens/credits_screen.screen
+  ${PROJECT_SOURCE_DIR}/installer/screens/dialog_sheet.screen
+  ${PROJECT_SOURCE_DIR}/installer/screens/title_sheet.screen
+  ${PROJECT_SOURCE_DIR}/installer/screens/update_choice_panel.screen
+  ${PROJECT_SOURCE_DIR}/installer/screens/warning_screen.screen
+  ${PROJECT_SOURCE_DIR}/installer/screens/release_notes_frame.screen)
