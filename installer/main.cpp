@@ -30,7 +30,8 @@ void prepare_screens(int argc) {
   if (argc != 1) color_display = false;
   stored_screens& screens = installer.screens;
   load_stored_screens();
-  for (uint8_t* image : {screens.credits, screens.dialog, screens.title, screens.warning, screens.notes_frame}) {
+  for (uint8_t* image : {screens.credits, screens.dialog, screens.title, screens.choice_panel, screens.warning,
+                         screens.notes_frame}) {
     to_monochrome(image);
   }
 }

@@ -17,12 +17,13 @@ constexpr int16_t member_capacity = 1000;   // names held for one archive
 constexpr int16_t work_name_size = 30;      // "nmsg*.new" and friends, with the digits
 constexpr int notes_line_size = 121;        // a notes line of 120 characters
 
-// The stored screens, copied out of the program's images at start so that the
+// The stored screens, each in a whole screen's room, copied out of the program's images at start so that the
 // monochrome conversion can work on them in place.
 struct stored_screens {
   uint8_t credits[pc_screen_bytes];      // title and credits, always copied whole
   uint8_t dialog[pc_screen_bytes];       // source, destination, disk, space and progress boxes
-  uint8_t title[pc_screen_bytes];        // start box, title box, update choice panel
+  uint8_t title[pc_screen_bytes];        // start box, title box
+  uint8_t choice_panel[pc_screen_bytes]; // the update choice (64x21 at the top-left)
   uint8_t warning[pc_screen_bytes];      // the RIP warning
   uint8_t notes_frame[pc_screen_bytes];  // the release notes' frame
 };

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "installer/state.h"
-#include "installer_screens.h"
+#include "installer_steps_screens.h"
 #include "textui/image.h"
 #include "textui/screen.h"
 
@@ -13,8 +13,8 @@ namespace {
 
 static_assert(sizeof credits_screen == pc_screen_bytes && sizeof dialog_sheet == pc_screen_bytes &&
                   sizeof title_sheet == pc_screen_bytes && sizeof warning_screen == pc_screen_bytes &&
-                  sizeof notes_frame == pc_screen_bytes,
-              "the installer's stored screens are whole 80x25 screens");
+                  sizeof release_notes_frame == pc_screen_bytes && sizeof update_choice_panel <= pc_screen_bytes,
+              "the installer's stored screens fit an 80x25 screen");
 
 constexpr int cell_count = pc_screen_columns * pc_screen_rows;
 constexpr uint8_t intensity_bit = 0x08;
@@ -22,7 +22,7 @@ constexpr uint8_t background_bits = 0x70;
 constexpr uint8_t lower_half_block = 0xDC;
 constexpr uint8_t upper_half_block = 0xDF;
 
-enum class sheet : uint8_t { dialog, title };
+enum class sheet : uint8_t { dialog, title, choice_panel };
 
 struct box_place {
   sheet image;
@@ -40,7 +40,7 @@ constexpr box_place box_places[] = {
     {sheet::dialog, 48, 5, 79, 11, 19, 13},   // disk_request
     {sheet::dialog, 0, 15, 47, 24, 16, 13},   // no_space
     {sheet::dialog, 48, 12, 79, 19, 24, 15},  // progress
-    {sheet::title, 0, 4, 63, 24, 7, 2},       // update_choice
+    {sheet::choice_panel, 0, 0, 63, 20, 7, 2},  // update_choice
 };
 
 }  // namespace
@@ -50,8 +50,9 @@ void load_stored_screens() {
   std::memcpy(screens.credits, credits_screen, pc_screen_bytes);
   std::memcpy(screens.dialog, dialog_sheet, pc_screen_bytes);
   std::memcpy(screens.title, title_sheet, pc_screen_bytes);
+  std::memcpy(screens.choice_panel, update_choice_panel, sizeof update_choice_panel);
   std::memcpy(screens.warning, warning_screen, pc_screen_bytes);
-  std::memcpy(screens.notes_frame, notes_frame, pc_screen_bytes);
+  std::memcpy(screens.notes_frame, release_notes_frame, pc_screen_bytes);
 }
 
 void to_monochrome(uint8_t* image) {
@@ -70,7 +71,10 @@ void to_monochrome(uint8_t* image) {
 
 void paint_box(installer_box box) {
   const box_place& place = box_places[static_cast<int>(box)];
-  const uint8_t* image = place.image == sheet::dialog ? installer.screens.dialog : installer.screens.title;
+  const stored_screens& screens = installer.screens;
+  const uint8_t* image = place.image == sheet::dialog ? screens.dialog
+                         : place.image == sheet::title ? screens.title
+                                                       : screens.choice_panel;
   show_image_at(image, place.left, place.top, place.right, place.bottom, place.column, place.row);
 }
 
