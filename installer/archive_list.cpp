@@ -11,6 +11,7 @@
 #include "installer/state.h"
 #include "support/fatal.h"
 #include "support/text.h"
+#include "tools/pkunzip/dos_file_name.h"
 
 namespace {
 
@@ -60,44 +61,11 @@ int32_t central_directory_offset(dos_file* file) {
   return -1;
 }
 
-bool is_dos_name_char(char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-  return c != '\0' && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
-}
-
-bool is_device_name(const char* name, size_t base_length) {
-  static const char* const devices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",  "COM3",
-                                        "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
-  char base[9];
-  std::snprintf(base, sizeof base, "%.*s", static_cast<int>(base_length), name);
-  for (const char* device : devices) {
-    if (same_text_nocase(device, base)) return true;
-  }
-  return false;
-}
-
 void stop_for_unsafe_name(const char* name) {
   fatal_message("UNSAFE MEMBER NAME IN %s: %.40s", installer.scan.archive_name, name);
 }
 
 }  // namespace
-
-bool is_dos_file_name(const char* name, size_t length) {
-  size_t base_length = 0;
-  while (base_length < length && name[base_length] != '.') {
-    if (!is_dos_name_char(name[base_length])) return false;
-    ++base_length;
-  }
-  if (base_length == 0 || base_length > 8) return false;
-  if (base_length < length) {
-    const size_t extension_length = length - base_length - 1;
-    if (extension_length > 3) return false;
-    for (size_t at = base_length + 1; at < length; ++at) {
-      if (!is_dos_name_char(name[at])) return false;
-    }
-  }
-  return !is_device_name(name, base_length);
-}
 
 bool open_archive(const char* name) {
   archive_scan& scan = installer.scan;
@@ -136,7 +104,7 @@ const char* next_archive_member() {
   }
   name[kept] = '\0';
   // The name becomes a file of the destination: it must name nothing else.
-  if (name_length != kept || std::strlen(name) != kept || !is_dos_file_name(name, kept)) stop_for_unsafe_name(name);
+  if (name_length != kept || std::strlen(name) != kept || !is_dos_file_name(name)) stop_for_unsafe_name(name);
   scan.position += static_cast<int32_t>(directory_header_size + name_length + word_at(block + 30) + word_at(block + 32));
   bounded_copy(scan.member_name, name, member_name_size);
   return scan.member_name;

@@ -1,8 +1,6 @@
 // The member list of a ZIP archive, read from its central directory.
 #pragma once
 
-#include <cstddef>
-
 // Opens an archive and checks that it starts with a local file header and has
 // a central directory that its end record points at. False (and nothing left
 // open) when it is no such archive.
@@ -13,6 +11,3 @@ bool open_archive(const char* name);
 // a folder, a drive, ".." or that is no DOS file name stops the run.
 const char* next_archive_member();
 
-// True for a name DOS can hold in one folder: 1 to 8 characters, optionally a
-// dot and up to 3 more, of the characters DOS allows, and no device name.
-bool is_dos_file_name(const char* name, size_t length);
