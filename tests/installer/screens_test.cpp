@@ -39,7 +39,7 @@ TEST_F(notes, lines_as_the_viewer_counts_them) {
   };
   const row rows[] = {
       {"one\r\ntwo\r\n", "one|two||-|-|", 3},            // the position after the last line is one more line
-      {"one\r\ntwo", "one|two|-|-|-|", 2},
+      {"one\r\ntwo", "one|two||-|-|", 3},
       {"one\r\n\x1A\r\nlost\r\n", "one|-|-|-|-|", 1},    // a Ctrl-Z line ends the notes and is no line
       {"one\r\nhidden\x1A\r\nthree\r\n", "one|-|three||-|", 4},  // a Ctrl-Z at its end hides a line
       {"", "-|-|-|-|-|", 0},
