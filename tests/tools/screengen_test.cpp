@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 
 #include "screengen_test_screens.h"
-#include "platform/pc/cp437.h"
 #include "tests/common/table.h"
 #include "tests/common/temp_dir.h"
 #include "tools/screengen/screen_design.h"
@@ -18,15 +17,16 @@ using testing_support::for_each_row;
 using testing_support::temp_dir;
 using testing_support::write_file;
 
-TEST(Cp437, EveryCodeHasItsOwnGlyphAndComesBack) {
+TEST(ScreenDesign, EveryCodeHasItsOwnGlyphAndComesBack) {
   for (int code = 0; code < 256; ++code) {
-    EXPECT_EQ(cp437_from_unicode(cp437_to_unicode(static_cast<uint8_t>(code))), code) << "code " << code;
+    EXPECT_EQ(code_of_design_glyph(design_glyph_of_code(static_cast<uint8_t>(code))), code) << "code " << code;
   }
-  EXPECT_EQ(cp437_to_unicode(0x01), U'\u263A');
-  EXPECT_EQ(cp437_to_unicode(0xDB), U'\u2588');
-  EXPECT_EQ(cp437_to_unicode(0xFF), U'\u00A0');
-  EXPECT_EQ(cp437_from_unicode(U'\u20AC'), -1);  // the euro sign is not in the code page
-  EXPECT_EQ(cp437_from_unicode(U'\t'), -1);      // a TAB is no glyph: 0x09 shows as a circle
+  EXPECT_EQ(code_of_design_glyph(U' '), 0x20);
+  EXPECT_EQ(code_of_design_glyph(U'\u263A'), 0x01);
+  EXPECT_EQ(code_of_design_glyph(U'\u2588'), 0xDB);
+  EXPECT_EQ(code_of_design_glyph(U'\u00A0'), 0xFF);
+  EXPECT_EQ(code_of_design_glyph(U'\u20AC'), -1);  // the euro sign is not in the code page
+  EXPECT_EQ(code_of_design_glyph(U'\t'), -1);      // a TAB is no glyph: 0x09 shows as a circle
 }
 
 // The fixture holds every code once; the build turned it into all_codes[].

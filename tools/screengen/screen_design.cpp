@@ -1,6 +1,8 @@
 // Reading a screen design file into cells, and writing the generated C++.
 #include "tools/screengen/screen_design.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -108,12 +110,6 @@ std::optional<char32_t> decode_utf8(const std::string& text, std::size_t& positi
   return code_point;
 }
 
-int code_of_design_glyph(char32_t code_point) {
-  if (code_point == design_glyph_for_0x00) return 0x00;
-  if (code_point == design_glyph_for_0xff) return 0xFF;
-  return cp437_from_unicode(code_point);
-}
-
 // The cells of one grid row: the text between the two bars, split into
 // characters. Fails unless the row is exactly columns wide.
 bool read_grid_row(design_reader& reader, int columns, std::vector<char32_t>& row) {
@@ -214,7 +210,36 @@ bool read_header_line(design_reader& reader, screen_design& design) {
 
 std::string size_name(const screen_design& design) { return design.name + "_size"; }
 
+// (glyph, code) of every code, sorted by glyph, for the way back.
+using glyph_table = std::array<std::pair<char32_t, uint8_t>, 256>;
+const glyph_table& codes_by_glyph() {
+  static const glyph_table table = [] {
+    glyph_table pairs{};
+    for (int code = 0; code < 256; ++code) {
+      pairs[code] = {design_glyph_of_code(static_cast<uint8_t>(code)), static_cast<uint8_t>(code)};
+    }
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
+  }();
+  return table;
+}
+
 }  // namespace
+
+char32_t design_glyph_of_code(uint8_t code) {
+  // The PC shows both as blanks; a design must tell them from the space.
+  if (code == 0x00) return design_glyph_for_0x00;
+  if (code == 0xFF) return design_glyph_for_0xff;
+  return cp437_to_unicode(code);
+}
+
+int code_of_design_glyph(char32_t glyph) {
+  if (glyph == U'\u00A0') return 0xFF;  // the no-break space, the glyph code page 437 gives 0xFF
+  const glyph_table& table = codes_by_glyph();
+  auto found = std::lower_bound(table.begin(), table.end(), std::pair<char32_t, uint8_t>{glyph, 0});
+  if (found == table.end() || found->first != glyph) return -1;
+  return found->second;
+}
 
 std::size_t stored_image_size(int columns, int rows) {
   return static_cast<std::size_t>(rows - 1) * screen_row_bytes + static_cast<std::size_t>(columns) * 2;

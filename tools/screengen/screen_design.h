@@ -30,6 +30,12 @@ constexpr int screen_row_bytes = screen_columns * 2;
 constexpr char32_t design_glyph_for_0x00 = U'\u2400';
 constexpr char32_t design_glyph_for_0xff = U'\u237D';
 
+// The glyph a design shows for a character code, and the code of a glyph in a
+// design (-1 when it is none): the code page 437 glyphs, with the stand-ins for
+// 0x00 and 0xFF.
+char32_t design_glyph_of_code(uint8_t code);
+int code_of_design_glyph(char32_t glyph);
+
 struct screen_design {
   std::string name;            // name of the cell array in the generated code
   std::string file_name;       // the design file it came from
