@@ -1,0 +1,77 @@
+// Deleting and renaming files, making and removing folders (DOS functions 41h,
+// 56h, 39h and 3Ah).
+
+#include "platform/dos/dos_internal.h"
+#include "platform/dos/host_calls.h"
+
+namespace {
+
+// Runs a host call that changes a folder, asking the critical-error handler about
+// write-protected folders and I/O errors; 0 or -1 with the DOS error.
+template <typename Call>
+int change_folder(const char* name, const std::string& host_path, int drive, Call call) {
+  for (;;) {
+    if (call() == 0) return 0;
+    if (!retry_after_host_failure(name, host_path, drive, true)) return -1;
+  }
+}
+
+bool is_some_current_folder(const dos_path& path) {
+  const dos_drive& drive = dos().drives[path.drive];
+  if (drive.current.size() < path.names.size()) return false;
+  for (size_t i = 0; i < path.names.size(); ++i) {
+    if (drive.current[i] != path.names[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int dos_remove(const char* path) {
+  dos_located located;
+  int error = locate_dos_path(path, true, located);
+  if (error != dos_ok) return dos_fail(error);
+  if (!located.exists || located.path.trailing_separator) return dos_fail(dos_error_file_not_found);
+  // Folders, and files with the read-only attribute, are not deleted by DOS.
+  if (S_ISDIR(located.status.st_mode) || (located.status.st_mode & S_IWUSR) == 0) return dos_fail(dos_error_access_denied);
+  std::string host_path = located.host_path();
+  return change_folder("unlink", host_path, located.path.drive, [&] { return dos_calls.unlink(host_path.c_str()); });
+}
+
+int dos_rename(const char* from, const char* to) {
+  dos_located source, target;
+  int error = locate_dos_path(from, true, source);
+  if (error != dos_ok) return dos_fail(error);
+  if (!source.exists || source.path.names.empty()) return dos_fail(dos_error_file_not_found);
+  error = locate_dos_path(to, true, target);
+  if (error != dos_ok) return dos_fail(error);
+  if (target.path.drive != source.path.drive) return dos_fail(dos_error_not_same_device);
+  std::string source_host = source.host_path();
+  std::string target_host = target.host_path();
+  bool same_entry = target.exists && target_host == source_host;
+  if (target.path.names.empty() || (target.exists && !same_entry)) return dos_fail(dos_error_access_denied);
+  // The new name is written as DOS shows it, also when only its letter case changes.
+  target_host = target.host_parent + "/" + target.path.names.back();
+  return change_folder("rename", source_host, source.path.drive,
+                       [&] { return dos_calls.rename(source_host.c_str(), target_host.c_str()); });
+}
+
+int dos_mkdir(const char* path) {
+  dos_located located;
+  int error = locate_dos_path(path, true, located);
+  if (error != dos_ok) return dos_fail(error);
+  if (located.exists) return dos_fail(dos_error_access_denied);
+  std::string host_path = located.host_path();
+  return change_folder("mkdir", host_path, located.path.drive, [&] { return dos_calls.mkdir(host_path.c_str(), 0777); });
+}
+
+int dos_rmdir(const char* path) {
+  dos_located located;
+  int error = locate_dos_path(path, true, located);
+  if (error != dos_ok) return dos_fail(error);
+  if (!located.exists || !S_ISDIR(located.status.st_mode)) return dos_fail(dos_error_path_not_found);
+  if (located.path.names.empty()) return dos_fail(dos_error_access_denied);
+  if (is_some_current_folder(located.path)) return dos_fail(dos_error_current_directory);
+  std::string host_path = located.host_path();
+  return change_folder("rmdir", host_path, located.path.drive, [&] { return dos_calls.rmdir(host_path.c_str()); });
+}

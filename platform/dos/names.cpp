@@ -1,0 +1,81 @@
+// 8.3 names and DOS wildcard matching, as the DOS kernels do them: name and
+// pattern padded to 8 + 3 characters, "*" fills the rest of its field with "?",
+// and "?" matches any character or the padding.
+#include <cstring>
+
+#include "platform/dos/dos_internal.h"
+
+namespace {
+
+constexpr size_t base_length = 8;
+constexpr size_t extension_length = 3;
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Splits at the one dot allowed; false when a field is too long or empty where it
+// may not be. wildcards: "*" and "?" count as name characters.
+bool split_name(const std::string& name, bool wildcards, std::string& base, std::string& extension) {
+  size_t dot = name.find('.');
+  base = name.substr(0, dot);
+  extension = dot == std::string::npos ? "" : name.substr(dot + 1);
+  if (base.empty() || base.size() > base_length || extension.size() > extension_length) return false;
+  if (dot != std::string::npos && extension.empty() && !wildcards) return false;
+  for (char c : base + extension) {
+    bool is_wildcard = c == '*' || c == '?';
+    if (!(is_dos_name_char(static_cast<unsigned char>(c)) || (wildcards && is_wildcard))) return false;
+  }
+  return true;
+}
+
+void pack_field(const std::string& field, char* packed, size_t width) {
+  size_t i = 0;
+  for (; i < field.size() && i < width; ++i) {
+    if (field[i] == '*') {
+      std::memset(packed + i, '?', width - i);
+      return;
+    }
+    packed[i] = upper(field[i]);
+  }
+  std::memset(packed + i, ' ', width - i);
+}
+
+}  // namespace
+
+bool is_dos_name_char(unsigned char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+  return c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+}
+
+bool dos_name_of(const std::string& name, std::string& dos_name) {
+  std::string base, extension;
+  if (!split_name(name, false, base, extension)) return false;
+  dos_name.clear();
+  for (char c : name) dos_name += upper(c);
+  return true;
+}
+
+void pack_dos_name(const std::string& dos_name, char packed[11]) {
+  if (dos_name == "." || dos_name == "..") {
+    std::memset(packed, ' ', base_length + extension_length);
+    std::memcpy(packed, dos_name.data(), dos_name.size());
+    return;
+  }
+  size_t dot = dos_name.find('.');
+  pack_field(dos_name.substr(0, dot), packed, base_length);
+  pack_field(dot == std::string::npos ? "" : dos_name.substr(dot + 1), packed + base_length, extension_length);
+}
+
+bool pack_dos_pattern(const std::string& pattern, char packed[11]) {
+  std::string base, extension;
+  if (!split_name(pattern, true, base, extension)) return false;
+  pack_field(base, packed, base_length);
+  pack_field(extension, packed + base_length, extension_length);
+  return true;
+}
+
+bool packed_name_matches(const char name[11], const char pattern[11]) {
+  for (size_t i = 0; i < base_length + extension_length; ++i) {
+    if (pattern[i] != '?' && pattern[i] != name[i]) return false;
+  }
+  return true;
+}

@@ -1,0 +1,245 @@
+// Streams with DOS's C runtime modes, against real files.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "tests/common/table.h"
+#include "tests/dos/dos_fixture.h"
+
+using testing_support::for_each_row;
+using testing_support::read_file;
+using testing_support::write_file;
+
+namespace {
+
+class dos_files : public testing_support::dos_fixture {
+ protected:
+  std::string read_all(const char* path, const char* mode) {
+    dos_file_handle file(dos_fopen(path, mode));
+    EXPECT_NE(file, nullptr) << path;
+    std::string bytes;
+    if (!file) return bytes;
+    for (int c; (c = dos_fgetc(file.get())) >= 0;) bytes += static_cast<char>(c);
+    return bytes;
+  }
+};
+
+TEST_F(dos_files, text_mode_reads_as_dos_does_and_binary_reads_every_byte) {
+  struct row {
+    std::string input;
+    std::string text;
+  };
+  const row rows[] = {
+      {"A\r\nB\r\n", "A\nB\n"},
+      {"lone\rCR\n", "lone\rCR\n"},
+      {"end\x1A" "after", "end"},
+      {"\x1A", ""},
+      {"CR at end\r", "CR at end\r"},
+      {"\r\r\n", "\r\n"},
+      {std::string("nul\0byte\r\n", 10), std::string("nul\0byte\n", 9)},
+      {"", ""},
+  };
+  for_each_row(rows, [&](const row& r) {
+    write_file(c_drive() / "IN.TXT", r.input);
+    EXPECT_EQ(read_all("IN.TXT", "r"), r.text);
+    EXPECT_EQ(read_all("IN.TXT", "rt"), r.text);
+    EXPECT_EQ(read_all("IN.TXT", "rb"), r.input);
+  });
+}
+
+TEST_F(dos_files, text_mode_writes_line_ends_as_cr_lf) {
+  struct row {
+    std::string input;
+    std::string text_bytes;
+  };
+  const row rows[] = {{"L1\nL2\n", "L1\r\nL2\r\n"}, {"no end", "no end"}, {"\r\n", "\r\r\n"}, {"\n\n", "\r\n\r\n"}};
+  for_each_row(rows, [&](const row& r) {
+    dos_file* text = dos_fopen("T.TXT", "w");
+    dos_file* binary = dos_fopen("B.BIN", "wb");
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(binary, nullptr);
+    EXPECT_EQ(dos_fputs(r.input.c_str(), text), 0);
+    EXPECT_EQ(dos_fwrite(r.input.data(), 1, r.input.size(), binary), r.input.size());
+    EXPECT_EQ(dos_fclose(text), 0);
+    EXPECT_EQ(dos_fclose(binary), 0);
+    EXPECT_EQ(read_file(c_drive() / "T.TXT"), r.text_bytes);
+    EXPECT_EQ(read_file(c_drive() / "B.BIN"), r.input);
+  });
+}
+
+TEST_F(dos_files, large_files_round_trip_through_the_buffer) {
+  std::string bytes;
+  for (int i = 0; i < 20000; ++i) {
+    char c = static_cast<char>(i % 251);
+    bytes += c == '\r' || c == '\x1A' ? 'z' : c;
+  }
+  bytes[4095] = '\r';  // a CR LF pair across the buffer's edge
+  bytes[4096] = '\n';
+  write_file(c_drive() / "BIG.BIN", bytes);
+  EXPECT_EQ(read_all("BIG.BIN", "rb"), bytes);
+  std::string text = read_all("BIG.BIN", "rt");
+  EXPECT_EQ(text.substr(4090, 7), bytes.substr(4090, 5) + "\n" + bytes[4097]);
+  dos_file_handle copy(dos_fopen("COPY.BIN", "wb"));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(dos_fwrite(bytes.data(), 1, 100, copy.get()), 100u);
+  EXPECT_EQ(dos_fwrite(bytes.data() + 100, 1, bytes.size() - 100, copy.get()), bytes.size() - 100);
+  copy.reset();
+  EXPECT_EQ(read_file(c_drive() / "COPY.BIN"), bytes);
+}
+
+TEST_F(dos_files, append_modes_write_at_the_end_past_a_final_ctrl_z) {
+  write_file(c_drive() / "LOG.TXT", "X\r\n\x1A");
+  dos_file* file = dos_fopen("LOG.TXT", "a+t");
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(dos_fseek(file, 0, SEEK_SET), 0);
+  EXPECT_EQ(dos_fgetc(file), 'X');
+  dos_fputs("Y\n", file);
+  EXPECT_EQ(dos_fclose(file), 0);
+  EXPECT_EQ(read_file(c_drive() / "LOG.TXT"), "X\r\nY\r\n");
+  file = dos_fopen("NEW.LOG", "at");  // created when missing
+  ASSERT_NE(file, nullptr);
+  dos_fprintf(file, "%s %d\n", "line", 1);
+  dos_fclose(file);
+  file = dos_fopen("new.log", "ab");
+  dos_fputs("Z", file);
+  dos_fclose(file);
+  EXPECT_EQ(read_file(c_drive() / "NEW.LOG"), "line 1\r\nZ");
+}
+
+TEST_F(dos_files, read_write_modes_seek_and_tell_in_file_bytes) {
+  write_file(c_drive() / "DATA.TXT", "AB\r\nCD\r\n");
+  dos_file_handle file(dos_fopen("DATA.TXT", "r+"));
+  ASSERT_NE(file, nullptr);
+  char line[16];
+  ASSERT_NE(dos_fgets(line, sizeof line, file.get()), nullptr);
+  EXPECT_STREQ(line, "AB\n");
+  EXPECT_EQ(dos_ftell(file.get()), 4);  // the CR LF counts two
+  ASSERT_EQ(dos_fseek(file.get(), 0, SEEK_CUR), 0);
+  dos_fputc('X', file.get());
+  ASSERT_EQ(dos_fseek(file.get(), -1, SEEK_END), 0);
+  EXPECT_EQ(dos_fgetc(file.get()), '\n');
+  EXPECT_EQ(dos_fgetc(file.get()), -1);
+  EXPECT_TRUE(dos_feof(file.get()));
+  EXPECT_EQ(dos_fseek(file.get(), -20, SEEK_END), -1);
+  ASSERT_EQ(dos_fseek(file.get(), 1, SEEK_SET), 0);
+  EXPECT_FALSE(dos_feof(file.get()));
+  EXPECT_EQ(dos_fgetc(file.get()), 'B');
+  EXPECT_EQ(dos_ungetc('Q', file.get()), 'Q');
+  EXPECT_EQ(dos_ftell(file.get()), 1);
+  EXPECT_EQ(dos_fgetc(file.get()), 'Q');
+  file.reset();
+  EXPECT_EQ(read_file(c_drive() / "DATA.TXT"), "AB\r\nXD\r\n");
+}
+
+TEST_F(dos_files, gets_reads_pieces_and_a_last_line_without_end) {
+  write_file(c_drive() / "LINES.TXT", "abcdefgh\r\nxy");
+  dos_file_handle file(dos_fopen("LINES.TXT", "rt"));
+  char piece[5];
+  ASSERT_NE(dos_fgets(piece, sizeof piece, file.get()), nullptr);
+  EXPECT_STREQ(piece, "abcd");
+  ASSERT_NE(dos_fgets(piece, sizeof piece, file.get()), nullptr);
+  EXPECT_STREQ(piece, "efgh");
+  ASSERT_NE(dos_fgets(piece, sizeof piece, file.get()), nullptr);
+  EXPECT_STREQ(piece, "\n");
+  ASSERT_NE(dos_fgets(piece, sizeof piece, file.get()), nullptr);
+  EXPECT_STREQ(piece, "xy");
+  EXPECT_EQ(dos_fgets(piece, sizeof piece, file.get()), nullptr);
+}
+
+TEST_F(dos_files, scanf_reads_a_record_and_leaves_the_rest) {
+  write_file(c_drive() / "DISK1.DID", "3 1 123456 English/ANSI\r\nnext line\r\n");
+  dos_file_handle file(dos_fopen("DISK1.DID", "r"));
+  int disks = 0, flags = 0;
+  long bytes = 0;
+  char language[32];
+  ASSERT_EQ(dos_fscanf(file.get(), "%d %d %ld %31s", &disks, &flags, &bytes, language), 4);
+  EXPECT_EQ(disks, 3);
+  EXPECT_EQ(flags, 1);
+  EXPECT_EQ(bytes, 123456);
+  EXPECT_STREQ(language, "English/ANSI");
+  char rest[32];
+  ASSERT_NE(dos_fgets(rest, sizeof rest, file.get()), nullptr);
+  EXPECT_STREQ(rest, "\n");
+  ASSERT_NE(dos_fgets(rest, sizeof rest, file.get()), nullptr);
+  EXPECT_STREQ(rest, "next line\n");
+  EXPECT_EQ(dos_fscanf(file.get(), "%d", &disks), -1);
+}
+
+TEST_F(dos_files, creation_uses_upper_case_and_replaces_a_name_in_another_case) {
+  write_file(c_drive() / "old.txt", "old contents");
+  dos_file* file = dos_fopen("c:\\Old.Txt", "w");
+  ASSERT_NE(file, nullptr);
+  dos_fputs("new", file);
+  dos_fclose(file);
+  file = dos_fopen("c:\\fresh.exe", "wb");
+  ASSERT_NE(file, nullptr);
+  dos_fclose(file);
+  EXPECT_EQ(host_names(c_drive()), (std::set<std::string>{"old.txt", "FRESH.EXE"}));
+  EXPECT_EQ(read_file(c_drive() / "old.txt"), "new");
+  // In DOS a file is a program by its extension.
+  EXPECT_NE(std::filesystem::status(c_drive() / "FRESH.EXE").permissions() & std::filesystem::perms::owner_exec,
+            std::filesystem::perms::none);
+}
+
+TEST_F(dos_files, opening_fails_with_the_dos_error) {
+  std::filesystem::create_directories(c_drive() / "DIR");
+  struct row {
+    std::string input;
+    const char* mode;
+    int error;
+  };
+  const row rows[] = {
+      {"MISSING.TXT", "r", dos_error_file_not_found}, {"NOPE\\X.TXT", "w", dos_error_path_not_found},
+      {"DIR", "r", dos_error_access_denied},          {"DIR\\", "w", dos_error_access_denied},
+      {"X.TXT", "q", dos_error_invalid_access},       {"X.TXT", "rw", dos_error_invalid_access},
+      {"Q:\\X.TXT", "r", dos_error_invalid_drive},    {"C:\\", "w", dos_error_access_denied},
+  };
+  for_each_row(rows, [](const row& r) {
+    EXPECT_EQ(dos_fopen(r.input.c_str(), r.mode), nullptr);
+    EXPECT_EQ(dos_last_error(), r.error);
+  });
+}
+
+TEST_F(dos_files, a_date_set_on_a_handle_takes_effect_at_close) {
+  const uint16_t date = (15 << 9) | (3 << 5) | 5;  // 5 March 1995
+  const uint16_t time = (13 << 11) | (7 << 5) | 4;  // 13:07:08
+  dos_file* file = dos_fopen("STAMP.TXT", "w");
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(dos_set_file_time(file, date, time));
+  dos_fputs("later writes do not undo it\n", file);
+  ASSERT_EQ(dos_fclose(file), 0);
+  struct stat status;
+  ASSERT_EQ(stat((c_drive() / "STAMP.TXT").c_str(), &status), 0);
+  struct tm local;
+  localtime_r(&status.st_mtime, &local);
+  EXPECT_EQ(local.tm_year, 95);
+  EXPECT_EQ(local.tm_mon, 2);
+  EXPECT_EQ(local.tm_mday, 5);
+  EXPECT_EQ(local.tm_hour, 13);
+  EXPECT_EQ(local.tm_sec, 8);
+  dos_file_handle again(dos_fopen("STAMP.TXT", "rb"));
+  uint16_t got_date = 0, got_time = 0;
+  ASSERT_TRUE(dos_get_file_time(again.get(), &got_date, &got_time));
+  EXPECT_EQ(got_date, date);
+  EXPECT_EQ(got_time, time);
+}
+
+TEST_F(dos_files, a_failed_write_reports_a_short_count_and_the_disk_full_error) {
+  dos_calls.pwrite = [](int, const void*, size_t, off_t) -> ssize_t {
+    errno = ENOSPC;
+    return -1;
+  };
+  dos_file_handle file(dos_fopen("FULL.BIN", "wb"));
+  ASSERT_NE(file, nullptr);
+  std::string block(16384, 'x');
+  EXPECT_EQ(dos_fwrite(block.data(), 1, block.size(), file.get()), 0u);
+  EXPECT_EQ(dos_last_error(), dos_error_disk_full);
+  EXPECT_TRUE(dos_ferror(file.get()));
+  EXPECT_EQ(dos_fclose(file.release()), -1);
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// Find first / next on real folders: wildcards, attributes, several searches.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/common/table.h"
+#include "tests/dos/dos_fixture.h"
+
+using testing_support::for_each_row;
+using testing_support::write_file;
+
+namespace {
+
+class dos_find : public testing_support::dos_fixture {
+ protected:
+  void SetUp() override {
+    dos_fixture::SetUp();
+    for (const char* name : {"disk1.zip", "DISK2.ZIP", "README", "readme.txt", "NMSG0001.NEW", "nmsg.new", "NMDF0001.NEW",
+                             "longfilename.zip", ".dot.zip"}) {
+      write_file(c_drive() / name, "12345");
+    }
+    std::filesystem::create_directories(c_drive() / "SUB");
+    write_file(c_drive() / "SUB" / "INNER.ZIP", "1");
+  }
+
+  // Every name a search finds, in the order found.
+  std::vector<std::string> found(const char* pattern, uint8_t attributes) {
+    dos_find_block block;
+    dos_set_transfer_area(&block);
+    std::vector<std::string> names;
+    for (int result = dos_find_first(pattern, attributes); result == 0; result = dos_find_next()) names.push_back(block.name);
+    return names;
+  }
+};
+
+using names = std::vector<std::string>;
+
+TEST_F(dos_find, wildcards_follow_the_dos_rules) {
+  struct row {
+    std::string input;
+    uint8_t attributes;
+    names expected;
+  };
+  const row rows[] = {
+      {"*.zip", 0, {"DISK1.ZIP", "DISK2.ZIP"}},
+      {"*.*", 0, {"DISK1.ZIP", "DISK2.ZIP", "NMDF0001.NEW", "NMSG.NEW", "NMSG0001.NEW", "README", "README.TXT"}},
+      {"*", 0, {"README"}},
+      {"nmsg*.new", 0, {"NMSG.NEW", "NMSG0001.NEW"}},
+      {"DISK?.ZIP", 0, {"DISK1.ZIP", "DISK2.ZIP"}},
+      {"readme.TXT", 0, {"README.TXT"}},
+      {"*.*", dos_attribute_directory, {"DISK1.ZIP", "DISK2.ZIP", "NMDF0001.NEW", "NMSG.NEW", "NMSG0001.NEW", "README", "README.TXT", "SUB"}},
+      {"SUB", 0, {}},
+      {"SUB", dos_attribute_directory, {"SUB"}},
+      {"C:\\SUB\\*.*", 0, {"INNER.ZIP"}},
+      {"c:\\sub\\*.*", dos_attribute_directory, {".", "..", "INNER.ZIP"}},
+      {"SUB\\..\\*.ZIP", 0, {"DISK1.ZIP", "DISK2.ZIP"}},
+      {"C:*.ZIP", 0, {"DISK1.ZIP", "DISK2.ZIP"}},
+      {"*.exe", 0, {}},
+      {"MISSING\\*.*", 0, {}},
+  };
+  for_each_row(rows, [&](const row& r) { EXPECT_EQ(found(r.input.c_str(), r.attributes), r.expected); });
+}
+
+TEST_F(dos_find, the_block_holds_the_entry_and_errors_are_dos_ones) {
+  dos_find_block block;
+  dos_set_transfer_area(&block);
+  std::filesystem::permissions(c_drive() / "README", std::filesystem::perms::owner_read);
+  ASSERT_EQ(dos_find_first("README", 0), 0);
+  EXPECT_STREQ(block.name, "README");
+  EXPECT_EQ(uint32_t{block.size}, 5u);  // a copy: the packed field is not aligned
+  EXPECT_EQ(block.attribute, dos_attribute_archive | dos_attribute_read_only);
+  EXPECT_GE(block.date >> 9, 40);  // written this century
+  EXPECT_EQ(dos_find_next(), -1);
+  EXPECT_EQ(dos_last_error(), dos_error_no_more_files);
+  EXPECT_EQ(dos_find_first("NONE.TXT", 0), -1);
+  EXPECT_EQ(dos_last_error(), dos_error_file_not_found);
+  EXPECT_EQ(dos_find_first("NOWHERE\\*.*", 0), -1);
+  EXPECT_EQ(dos_last_error(), dos_error_path_not_found);
+  EXPECT_EQ(dos_find_first("Q:\\*.*", 0), -1);
+  EXPECT_EQ(dos_last_error(), dos_error_invalid_drive);
+}
+
+TEST_F(dos_find, interleaved_searches_each_keep_their_own_place) {
+  dos_find_block zips, news;
+  dos_set_transfer_area(&zips);
+  ASSERT_EQ(dos_find_first("*.ZIP", 0), 0);
+  dos_set_transfer_area(&news);
+  ASSERT_EQ(dos_find_first("NM*.NEW", 0), 0);
+  dos_set_transfer_area(&zips);
+  ASSERT_EQ(dos_find_next(), 0);
+  dos_set_transfer_area(&news);
+  ASSERT_EQ(dos_find_next(), 0);
+  EXPECT_STREQ(zips.name, "DISK2.ZIP");
+  EXPECT_STREQ(news.name, "NMSG.NEW");
+}
+
+TEST_F(dos_find, files_that_appear_between_calls_are_seen) {
+  dos_find_block block;
+  dos_set_transfer_area(&block);
+  ASSERT_EQ(dos_find_first("*.ZIP", 0), 0);
+  write_file(c_drive() / "LATE.ZIP", "x");
+  ASSERT_EQ(dos_find_next(), 0);
+  ASSERT_EQ(dos_find_next(), 0);
+  EXPECT_STREQ(block.name, "LATE.ZIP");
+}
+
+}  // namespace
