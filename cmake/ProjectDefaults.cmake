@@ -30,8 +30,10 @@ function(qelvo_add_test name)
   qelvo_target_defaults(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
+  # One variable per property: a ";" inside the value would split the list.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QELVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};QELVO_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    PROPERTIES ENVIRONMENT "QELVO_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+               ENVIRONMENT_MODIFICATION "QELVO_BINARY_DIR=set:${PROJECT_BINARY_DIR}")
 endfunction()
 
 # A libFuzzer program; built only in the fuzz build.
