@@ -129,7 +129,11 @@ TEST(Kalmex, AMissingMainFileIsAnError) {
 TEST(Kalmex, AFailedWriteKeepsTheEarlierFile) {
   testing_support::temp_dir folder;
   std::string big;
-  for (int option = 0; option < 100; ++option) big += "T" + std::to_string(option) + " {" + std::string(2000, 'x') + "}\r\n";
+  for (int option = 0; option < 100; ++option) {
+    big += 'T';
+    big += std::to_string(option);
+    big += " {" + std::string(2000, 'x') + "}\r\n";
+  }
   write_file(folder / "QUORVANE.MSG", big);
   write_file(folder / "quorvane.mcv", "earlier");
   // A file size limit of 100 blocks makes the write of the compiled file fail.
