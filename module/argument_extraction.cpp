@@ -23,7 +23,7 @@ bool is_clipped_at_start(unsigned char code) { return (code >= 1 && code <= 32) 
 void reserve_scratch(std::size_t length) {
   if (length < qelvo.scratch_capacity) return;
   qelvo.scratch_capacity = length + scratch_spare;
-  host_free(qelvo.scratch_buffer);
+  if (qelvo.scratch_buffer != nullptr) host_free(qelvo.scratch_buffer);
   qelvo.scratch_buffer = static_cast<char*>(host_alloc(qelvo.scratch_capacity));
 }
 

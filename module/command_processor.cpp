@@ -33,9 +33,12 @@ int32_t read_decimal(const char* text) {
   return static_cast<int32_t>(negative ? 0u - magnitude : magnitude);
 }
 
-// Keys are passed writable because _GETARGVALUE upper-cases them in place.
+// Room for the longest key, "BYE=YES", and its NUL.
+constexpr std::size_t key_capacity = 8;
+
+// Keys are passed as a writable copy because _GETARGVALUE upper-cases them in place.
 const char* find_key(const char* key_text, char* buffer) {
-  char key[16];
+  char key[key_capacity];
   std::snprintf(key, sizeof key, "%s", key_text);
   return _GETARGVALUE(host_input, key, buffer, buffer == nullptr ? 0 : value_buffer_size);
 }
