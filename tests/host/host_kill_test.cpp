@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,7 +24,7 @@ namespace {
 struct running_host {
   pid_t pid = -1;
   int commands = -1;
-  std::FILE* trace = nullptr;
+  int trace = -1;
 
   void start(const std::filesystem::path& folder) {
     int input[2], errors[2];
@@ -45,7 +46,7 @@ struct running_host {
     close(input[0]);
     close(errors[1]);
     commands = input[1];
-    trace = fdopen(errors[0], "r");
+    trace = errors[0];
   }
 
   void send(const std::string& line) {
@@ -53,13 +54,21 @@ struct running_host {
     ASSERT_EQ(write(commands, text.data(), text.size()), static_cast<ssize_t>(text.size()));
   }
 
-  // Trace lines of operations that returned 1, up to count of them.
+  // Trace lines of operations that returned 1, up to count of them; fewer when
+  // the host ends or goes quiet for half a minute.
   std::vector<std::string> read_traces(size_t count) {
     std::vector<std::string> done;
-    char line[512];
-    while (done.size() < count && std::fgets(line, sizeof line, trace) != nullptr)
-      if (std::string(line).rfind("trace: ", 0) == 0 && std::string(line).find(") = 1") != std::string::npos)
-        done.emplace_back(line);
+    std::string line;
+    char c = 0;
+    pollfd source{trace, POLLIN, 0};
+    while (done.size() < count && poll(&source, 1, 30000) == 1 && read(source.fd, &c, 1) == 1) {
+      if (c != '\n') {
+        line += c;
+        continue;
+      }
+      if (line.rfind("trace: ", 0) == 0 && line.find(") = 1") != std::string::npos) done.push_back(line);
+      line.clear();
+    }
     return done;
   }
 
@@ -69,7 +78,7 @@ struct running_host {
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFSIGNALED(status));
     close(commands);
-    std::fclose(trace);
+    close(trace);
   }
 };
 
@@ -92,7 +101,9 @@ TEST(HostKill, EveryReturnedChangeSurvivesASigkill) {
       host.send("enter 0 IV=YES SC=GOLD KG=K" + std::to_string(next_amount) + " PC=" + std::to_string(next_amount) +
                 " PT=1");
     const size_t kill_after = std::uniform_int_distribution<size_t>(5, 300)(random);
-    for (const std::string& line : host.read_traces(kill_after)) {
+    const std::vector<std::string> traces = host.read_traces(kill_after);
+    EXPECT_EQ(traces.size(), kill_after) << "the host stopped or stalled";
+    for (const std::string& line : traces) {
       std::smatch found;
       if (std::regex_search(line, found, posting)) returned_postings.insert(std::stoi(found[1]));
       if (std::regex_search(line, found, key)) returned_keys.insert(found[1]);
