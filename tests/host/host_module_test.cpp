@@ -192,3 +192,29 @@ TEST_F(HostWithQelvo, ModulesThatCannotLoadAreToldAndLeftOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// The module's notice reaches the operator twice: in the operator log and on the console.
+TEST_F(HostWithQelvo, ALogThatCannotBeOpenedIsToldOnceOnLogAndConsole) {
+  make_host_folder(folder.path());
+  mcv_contents messages = host_testing::qelvo_messages(true);
+  messages.options[1].texts[0] = "MISSING/QELVO.LOG";
+  testing_support::write_file(folder / "qelvo.mcv", mcv_encode(messages));
+  std::FILE* console = std::tmpfile();
+  ASSERT_TRUE(host_start(folder.path().string(), console, 1, reason)) << reason;
+  ASSERT_TRUE(user_logon(0, "ANN", reason));
+  enter("KG=RED");
+  enter("KG=BLUE");
+  EXPECT_EQ(fetch("ANN").keys, (std::vector<std::string>{"BLUE", "RED"}));
+  const std::string told = "12/22/26 10:20:30 VERIVA could not open log file: MISSING/QELVO.LOG";
+  EXPECT_EQ(notices(), std::vector<std::string>{told});
+  std::rewind(console);
+  char shown[200] = {};
+  std::fread(shown, 1, sizeof shown - 1, console);
+  EXPECT_EQ(std::string(shown), "notice: " + told + "\n");
+  host_stop();
+  std::fclose(console);
+}
+
+}  // namespace
