@@ -2,6 +2,7 @@
 #include "tests/installer/installer_run.h"
 
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -92,11 +94,18 @@ bool installer_run::any_dump_shows(const std::string& text) const {
 
 fs::path installer_program() { return built_program("QELVO_INSTALLER", "installer/installer"); }
 fs::path pkunzip_program() { return built_program("QELVO_PKUNZIP", "tools/pkunzip/pkunzip.exe"); }
+fs::path mergemsg_program() { return built_program("QELVO_MERGEMSG", "tools/mergemsg/mergemsg"); }
 
 install_sandbox::install_sandbox()
     : disk_a(root / "disk_a"), drive_c(root / "drive_c"), host(root / "drive_c" / "DRUMO") {
   fs::create_directories(disk_a);
   fs::create_directories(drive_c);
+}
+
+install_sandbox::~install_sandbox() {
+  if (child_ <= 0) return;
+  kill(child_, SIGKILL);
+  waitpid(child_, nullptr, 0);
 }
 
 void install_sandbox::add_disk(const fs::path& folder, int number, const std::string& record,
@@ -178,16 +187,19 @@ installer_run install_sandbox::run(const std::string& keys, int timeout_seconds)
 
 void install_sandbox::start_with_key_file(const fs::path& key_file) { start({{"PC_KEY_FILE", key_file.string()}}); }
 
-std::vector<screen_dump> install_sandbox::dumps_so_far() const {
-  return parse_dumps(testing_support::read_file(root / "dumps.txt"));
-}
-
-bool wait_for_screen(const install_sandbox& sandbox, bool (*test)(const screen_dump&), int timeout_seconds) {
+bool install_sandbox::wait_until_waiting_for_keys(const fs::path& key_file, int timeout_seconds) const {
+  const std::string process = "/proc/" + std::to_string(child_);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
   while (std::chrono::steady_clock::now() < deadline) {
-    const std::vector<screen_dump> dumps = sandbox.dumps_so_far();
-    if (!dumps.empty() && dumps.back().heading != "end" && test(dumps.back())) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The system call the process is blocked in, and its first argument.
+    long call = -1;
+    long descriptor = -1;
+    std::ifstream(process + "/syscall") >> call >> std::hex >> descriptor;
+    std::error_code error;
+    if (call == SYS_read && fs::read_symlink(process + "/fd/" + std::to_string(descriptor), error) == key_file) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
 }
