@@ -61,10 +61,10 @@ std::vector<screen_dump> parse_dumps(const std::string& text) {
   return dumps;
 }
 
-fs::path built_program(const char* setting, const char* fallback) {
-  if (const char* path = std::getenv(setting)) return path;
-  const char* binary_dir = std::getenv("QELVO_BINARY_DIR");
-  return fs::path(binary_dir != nullptr ? binary_dir : ".") / fallback;
+// The build's own file unless a setting names another.
+fs::path built_program(const char* setting, const char* built) {
+  const char* path = std::getenv(setting);
+  return path != nullptr ? path : built;
 }
 
 }  // namespace
@@ -92,9 +92,9 @@ bool installer_run::any_dump_shows(const std::string& text) const {
   return std::any_of(dumps.begin(), dumps.end(), [&](const screen_dump& dump) { return dump.shows(text); });
 }
 
-fs::path installer_program() { return built_program("QELVO_INSTALLER", "installer/installer"); }
-fs::path pkunzip_program() { return built_program("QELVO_PKUNZIP", "tools/pkunzip/pkunzip.exe"); }
-fs::path mergemsg_program() { return built_program("QELVO_MERGEMSG", "tools/mergemsg/mergemsg"); }
+fs::path installer_program() { return built_program("QELVO_INSTALLER", QELVO_BUILT_INSTALLER); }
+fs::path pkunzip_program() { return built_program("QELVO_PKUNZIP", QELVO_BUILT_PKUNZIP); }
+fs::path mergemsg_program() { return built_program("QELVO_MERGEMSG", QELVO_BUILT_MERGEMSG); }
 
 install_sandbox::install_sandbox()
     : disk_a(root / "disk_a"), drive_c(root / "drive_c"), host(root / "drive_c" / "DRUMO") {
