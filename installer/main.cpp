@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "installer/archive_copy.h"
 #include "installer/destination.h"
@@ -107,18 +106,8 @@ void copy_pkunzip() {
   if (fnd1st(&found, installer.source_path, 0)) copy_file(installer.source_path, "pkunzip.exe");
 }
 
-// Keys left in the keyboard buffer are typed in the current DOS directory.
-const char* current_host_folder() {
-  static char folder[4096];
-  char directory[path_size];
-  std::string host_folder;
-  if (!dos_getcwd(directory, path_size) || !dos_host_path(directory, host_folder)) return nullptr;
-  std::snprintf(folder, sizeof folder, "%s", host_folder.c_str());
-  return folder;
-}
-
 void run_installation(int argc) {
-  pc_set_folder_source(current_host_folder);
+  pc_set_folder_source(dos_current_host_folder);  // where the keys left are typed
   install_critical_error_handler();
   installer.screen_save = static_cast<uint8_t*>(mem_alloc(pc_screen_bytes));
   prepare_screens(argc);
