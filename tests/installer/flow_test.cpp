@@ -271,6 +271,21 @@ TEST_F(installation, esc_at_every_prompt_ends_with_status_zero_and_the_screen_as
   });
 }
 
+TEST_F(installation, any_argument_gives_the_monochrome_display) {
+  add_release();
+  sandbox.arguments = {"/M"};
+  const installer_run run = sandbox.run("{Enter}{Esc}");
+  ASSERT_EQ(run.status, 0);
+  const screen_dump& source_prompt = run.dumps.at(1);
+  for (int row = 0; row < 25; ++row) {
+    for (int column = 0; column < 80; ++column) {
+      const int attribute = source_prompt.attribute_at(column, row);
+      EXPECT_TRUE(attribute == 0x70 || (attribute & 0x77) == 0x07) << column << "," << row << ": " << attribute;
+    }
+  }
+  EXPECT_TRUE(source_prompt.shows("Enter drive letter and path to install from:"));
+}
+
 TEST_F(installation, archives_that_cannot_be_unpacked_stop_the_run) {
   add_release();
   write_file(sandbox.disk_a / "BAD.ZIP", "this is no archive");

@@ -143,6 +143,9 @@ void install_sandbox::start(const std::map<std::string, std::string>& key_settin
   for (std::string& text : texts) child_environment.push_back(text.data());
   child_environment.push_back(nullptr);
   const std::string program = (disk_a / "INSTALL.EXE").string();
+  std::vector<char*> command_line{const_cast<char*>(program.c_str())};
+  for (std::string& argument : arguments) command_line.push_back(argument.data());
+  command_line.push_back(nullptr);
   const std::string output = (root / "stderr.txt").string();
 
   child_ = fork();
@@ -152,8 +155,7 @@ void install_sandbox::start(const std::map<std::string, std::string>& key_settin
     std::FILE* out = std::freopen("/dev/null", "w", stdout);
     std::FILE* in = std::freopen("/dev/null", "r", stdin);
     (void)err, (void)out, (void)in;
-    char* const arguments[] = {const_cast<char*>(program.c_str()), nullptr};
-    execve(program.c_str(), arguments, child_environment.data());
+    execve(program.c_str(), command_line.data(), child_environment.data());
     _exit(127);
   }
 }

@@ -54,6 +54,7 @@ struct install_sandbox {
   std::filesystem::path drive_c;       // drive C:
   std::filesystem::path host;          // C:\DRUMO, the default destination
   std::map<std::string, std::string> environment;  // more settings for the run
+  std::vector<std::string> arguments;              // the command line after the program
 
   // A release disk in folder: the identity file "DISK<n>.DID" with the record
   // (for disk 1) and archives. with_programs puts INSTALL.EXE and PKUNZIP.EXE there.
