@@ -107,6 +107,7 @@ void copy_pkunzip() {
 }
 
 void run_installation(int argc) {
+  pc_set_folder_source(dos_current_host_folder);  // where the keys left are typed
   install_critical_error_handler();
   installer.screen_save = static_cast<uint8_t*>(mem_alloc(pc_screen_bytes));
   prepare_screens(argc);

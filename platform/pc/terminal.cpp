@@ -171,6 +171,12 @@ void drop_input(int count) {
 }
 
 bool terminal_next_key(uint16_t* key, bool wait) {
+  // Keys typed at the size message stay in the terminal until the screen can be shown.
+  while (terminal.showing_size_message) {
+    if (!wait) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (size_changed) terminal_refresh();
+  }
   for (;;) {
     decoded_key decoded = decode_terminal_key(terminal.input, terminal.input_length, true);
     if (decoded.consumed == 0 && terminal.input_length > 0 &&

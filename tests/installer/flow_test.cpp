@@ -30,7 +30,7 @@ std::string merged_by_mergemsg(const std::string& old_text, const std::string& n
   testing_support::temp_dir folder;
   write_file(folder / "OLD.MSG", old_text);
   write_file(folder / "NEW.MSG", new_text);
-  const fs::path program = fs::path(std::getenv("QELVO_BINARY_DIR")) / "tools" / "mergemsg" / "mergemsg";
+  const fs::path program = mergemsg_program();
   const std::string command = "cd '" + folder.path().string() + "' && env -u DOS_DRIVE_C '" + program.string() +
                               "' OLD.MSG NEW.MSG OUT.MSG " + language + " >/dev/null 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0);
@@ -117,16 +117,17 @@ TEST_F(installation, update_new_for_a_rip_language_needs_yes_on_the_warning) {
   const installer_run run =
       sandbox.run(accept_all + "{Down}{Enter}{Enter}" + "{Down}{Enter}{Esc}" + "{Down}{Enter}Y{Enter}" + "{Esc}");
   ASSERT_EQ(run.status, 0) << run.error_output;
-  int warnings = 0;
+  std::string answers;
   for (const screen_dump& dump : run.dumps) {
-    if (dump.shows("WARNING!")) {
-      ++warnings;
-      EXPECT_NE(dump.rows.at(4).find("Deutsch/RIP is a RIP language, by"), std::string::npos);
-      EXPECT_NE(dump.rows.at(21).find("Deutsch/RIP text blocks included with this version? No"), std::string::npos)
-          << dump.rows.at(21);
-    }
+    if (!dump.shows("WARNING!")) continue;
+    EXPECT_NE(dump.rows.at(4).find("Deutsch/RIP is a RIP language, by"), std::string::npos);
+    const std::string& row = dump.rows.at(21);
+    const std::string question = "Deutsch/RIP text blocks included with this version? ";
+    const size_t at = row.find(question);
+    ASSERT_NE(at, std::string::npos) << row;
+    answers += row.substr(at + question.size(), 3) + "|";
   }
-  EXPECT_EQ(warnings, 3);  // Y only changes the answer
+  EXPECT_EQ(answers, "No |No |No |Yes|");
   EXPECT_EQ(sandbox.host_file("QELVO.MSG"),
             installer_testing::merged_by_mergemsg(installer_testing::operator_messages,
                                                   installer_testing::release_messages, ""));
@@ -174,8 +175,6 @@ TEST_F(installation, documentation_already_there_is_kept_as_it_is) {
   EXPECT_EQ(sandbox.host_file("QELVO.DOC"), "the operator's notes");
 }
 
-bool shows_disk_two_request(const screen_dump& dump) { return dump.shows("Please insert disk 2"); }
-
 TEST_F(installation, two_disks_in_two_folders_ask_for_the_second_disk) {
   const fs::path disk_two = sandbox.root / "disk_two";
   sandbox.add_disk(sandbox.disk_a, 1, "2 2 5000\r\n", {{"DISK1.ZIP", {{"ONE.TXT", "one"}}}}, true);
@@ -185,12 +184,10 @@ TEST_F(installation, two_disks_in_two_folders_ask_for_the_second_disk) {
   sandbox.start_with_key_file(keys);
   std::ofstream key_writer(keys);
   key_writer << accept_all << "\n" << std::flush;
-  ASSERT_TRUE(installer_testing::wait_for_screen(sandbox, shows_disk_two_request));
   // A key with the wrong disk still in the drive asks again.
+  ASSERT_TRUE(sandbox.wait_until_waiting_for_keys(keys));
   key_writer << "x\n" << std::flush;
-  ASSERT_TRUE(installer_testing::wait_for_screen(sandbox, [](const screen_dump& dump) {
-    return dump.heading == "key wait 5" && shows_disk_two_request(dump);
-  }));
+  ASSERT_TRUE(sandbox.wait_until_waiting_for_keys(keys));
   // Change the disk: drive A now holds disk 2.
   for (const char* name : {"DISK1.DID", "DISK1.ZIP", "INSTALL.EXE"}) fs::remove(sandbox.disk_a / name);
   for (const char* name : {"DISK2.DID", "DISK2.ZIP"}) fs::rename(disk_two / name, sandbox.disk_a / name);
@@ -198,10 +195,15 @@ TEST_F(installation, two_disks_in_two_folders_ask_for_the_second_disk) {
   key_writer.close();
   const installer_run run = sandbox.finish();
   ASSERT_EQ(run.status, 0) << run.error_output;
-  const screen_dump& request = run.dumps.at(3);
-  EXPECT_NE(request.rows.at(15).find("in drive A:"), std::string::npos);
-  EXPECT_EQ(request.attribute_at(44, 14), 0x3F);
-  EXPECT_TRUE(request.shows("Copying DISK1.ZIP..."));  // the progress box under the request
+  ASSERT_EQ(run.dumps.size(), 6u);  // three prompts, the request twice, the end
+  for (const size_t request : {3, 4}) {
+    const screen_dump& dump = run.dumps[request];
+    EXPECT_NE(dump.rows.at(14).find("Please insert disk 2"), std::string::npos);
+    EXPECT_NE(dump.rows.at(15).find("in drive A:"), std::string::npos);
+    EXPECT_EQ(dump.attribute_at(44, 14), 0x3F);
+    EXPECT_NE(dump.rows.at(21).find("1% done"), std::string::npos);  // the progress box under the request
+  }
+  EXPECT_FALSE(run.final_screen().shows("Please insert disk"));
   EXPECT_EQ(sandbox.host_file("ONE.TXT"), "one");
   EXPECT_EQ(sandbox.host_file("TWO.TXT"), "two");
   EXPECT_EQ(sandbox.host_file("PKUNZIP.EXE"), read_file(installer_testing::pkunzip_program()));
@@ -269,6 +271,21 @@ TEST_F(installation, esc_at_every_prompt_ends_with_status_zero_and_the_screen_as
   });
 }
 
+TEST_F(installation, any_argument_gives_the_monochrome_display) {
+  add_release();
+  sandbox.arguments = {"/M"};
+  const installer_run run = sandbox.run("{Enter}{Esc}");
+  ASSERT_EQ(run.status, 0);
+  const screen_dump& source_prompt = run.dumps.at(1);
+  for (int row = 0; row < 25; ++row) {
+    for (int column = 0; column < 80; ++column) {
+      const int attribute = source_prompt.attribute_at(column, row);
+      EXPECT_TRUE(attribute == 0x70 || (attribute & 0x77) == 0x07) << column << "," << row << ": " << attribute;
+    }
+  }
+  EXPECT_TRUE(source_prompt.shows("Enter drive letter and path to install from:"));
+}
+
 TEST_F(installation, archives_that_cannot_be_unpacked_stop_the_run) {
   add_release();
   write_file(sandbox.disk_a / "BAD.ZIP", "this is no archive");
@@ -334,10 +351,10 @@ TEST_F(installation, release_notes_scroll_by_line_and_page_and_jump_to_either_en
   };
   for_each_row(rows, [&](const row& r) {
     const screen_dump& dump = run.dumps.at(r.input);
-    EXPECT_EQ(dump.rows.at(1).substr(3, 7), r.first_row);
-    EXPECT_EQ(dump.rows.at(23).substr(3, 7), r.last_row.empty() ? "       " : r.last_row);
+    EXPECT_EQ(dump.rows.at(1).substr(4, 7), r.first_row);
+    EXPECT_EQ(dump.rows.at(23).substr(4, 7), r.last_row.empty() ? "       " : r.last_row);
   });
-  EXPECT_EQ(run.dumps.at(6).rows.at(22).substr(3, 7), "Line 60");
+  EXPECT_EQ(run.dumps.at(6).rows.at(22).substr(4, 7), "Line 60");
 }
 
 TEST_F(installation, the_compile_step_runs_when_the_compiled_file_is_not_current) {

@@ -2,6 +2,7 @@
 #include "tests/installer/installer_run.h"
 
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -59,10 +61,10 @@ std::vector<screen_dump> parse_dumps(const std::string& text) {
   return dumps;
 }
 
-fs::path built_program(const char* setting, const char* fallback) {
-  if (const char* path = std::getenv(setting)) return path;
-  const char* binary_dir = std::getenv("QELVO_BINARY_DIR");
-  return fs::path(binary_dir != nullptr ? binary_dir : ".") / fallback;
+// The build's own file unless a setting names another.
+fs::path built_program(const char* setting, const char* built) {
+  const char* path = std::getenv(setting);
+  return path != nullptr ? path : built;
 }
 
 }  // namespace
@@ -90,13 +92,20 @@ bool installer_run::any_dump_shows(const std::string& text) const {
   return std::any_of(dumps.begin(), dumps.end(), [&](const screen_dump& dump) { return dump.shows(text); });
 }
 
-fs::path installer_program() { return built_program("QELVO_INSTALLER", "installer/installer"); }
-fs::path pkunzip_program() { return built_program("QELVO_PKUNZIP", "tools/pkunzip/pkunzip.exe"); }
+fs::path installer_program() { return built_program("QELVO_INSTALLER", QELVO_BUILT_INSTALLER); }
+fs::path pkunzip_program() { return built_program("QELVO_PKUNZIP", QELVO_BUILT_PKUNZIP); }
+fs::path mergemsg_program() { return built_program("QELVO_MERGEMSG", QELVO_BUILT_MERGEMSG); }
 
 install_sandbox::install_sandbox()
     : disk_a(root / "disk_a"), drive_c(root / "drive_c"), host(root / "drive_c" / "DRUMO") {
   fs::create_directories(disk_a);
   fs::create_directories(drive_c);
+}
+
+install_sandbox::~install_sandbox() {
+  if (child_ <= 0) return;
+  kill(child_, SIGKILL);
+  waitpid(child_, nullptr, 0);
 }
 
 void install_sandbox::add_disk(const fs::path& folder, int number, const std::string& record,
@@ -134,6 +143,9 @@ void install_sandbox::start(const std::map<std::string, std::string>& key_settin
   for (std::string& text : texts) child_environment.push_back(text.data());
   child_environment.push_back(nullptr);
   const std::string program = (disk_a / "INSTALL.EXE").string();
+  std::vector<char*> command_line{const_cast<char*>(program.c_str())};
+  for (std::string& argument : arguments) command_line.push_back(argument.data());
+  command_line.push_back(nullptr);
   const std::string output = (root / "stderr.txt").string();
 
   child_ = fork();
@@ -143,8 +155,7 @@ void install_sandbox::start(const std::map<std::string, std::string>& key_settin
     std::FILE* out = std::freopen("/dev/null", "w", stdout);
     std::FILE* in = std::freopen("/dev/null", "r", stdin);
     (void)err, (void)out, (void)in;
-    char* const arguments[] = {const_cast<char*>(program.c_str()), nullptr};
-    execve(program.c_str(), arguments, child_environment.data());
+    execve(program.c_str(), command_line.data(), child_environment.data());
     _exit(127);
   }
 }
@@ -178,16 +189,19 @@ installer_run install_sandbox::run(const std::string& keys, int timeout_seconds)
 
 void install_sandbox::start_with_key_file(const fs::path& key_file) { start({{"PC_KEY_FILE", key_file.string()}}); }
 
-std::vector<screen_dump> install_sandbox::dumps_so_far() const {
-  return parse_dumps(testing_support::read_file(root / "dumps.txt"));
-}
-
-bool wait_for_screen(const install_sandbox& sandbox, bool (*test)(const screen_dump&), int timeout_seconds) {
+bool install_sandbox::wait_until_waiting_for_keys(const fs::path& key_file, int timeout_seconds) const {
+  const std::string process = "/proc/" + std::to_string(child_);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
   while (std::chrono::steady_clock::now() < deadline) {
-    const std::vector<screen_dump> dumps = sandbox.dumps_so_far();
-    if (!dumps.empty() && dumps.back().heading != "end" && test(dumps.back())) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The system call the process is blocked in, and its first argument.
+    long call = -1;
+    long descriptor = -1;
+    std::ifstream(process + "/syscall") >> call >> std::hex >> descriptor;
+    std::error_code error;
+    if (call == SYS_read && fs::read_symlink(process + "/fd/" + std::to_string(descriptor), error) == key_file) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
 }

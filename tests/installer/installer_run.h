@@ -41,15 +41,20 @@ struct installer_run {
 // The programs under test, from the build.
 std::filesystem::path installer_program();
 std::filesystem::path pkunzip_program();
+std::filesystem::path mergemsg_program();
 
 struct install_sandbox {
   install_sandbox();
+  ~install_sandbox();  // a run still going is killed
+  install_sandbox(const install_sandbox&) = delete;
+  install_sandbox& operator=(const install_sandbox&) = delete;
 
   testing_support::temp_dir root;
   std::filesystem::path disk_a;        // drive A: the first source disk, with INSTALL.EXE
   std::filesystem::path drive_c;       // drive C:
   std::filesystem::path host;          // C:\DRUMO, the default destination
   std::map<std::string, std::string> environment;  // more settings for the run
+  std::vector<std::string> arguments;              // the command line after the program
 
   // A release disk in folder: the identity file "DISK<n>.DID" with the record
   // (for disk 1) and archives. with_programs puts INSTALL.EXE and PKUNZIP.EXE there.
@@ -61,7 +66,9 @@ struct install_sandbox {
   // A run in the background with keys read from a file as they are needed
   // (a FIFO made by the caller); the dumps can be read while it runs.
   void start_with_key_file(const std::filesystem::path& key_file);
-  std::vector<screen_dump> dumps_so_far() const;
+  // Waits until the installer is blocked reading the key file for its next key
+  // (it dumps the screen only once the key has come); false after the timeout.
+  bool wait_until_waiting_for_keys(const std::filesystem::path& key_file, int timeout_seconds = 60) const;
   installer_run finish(int timeout_seconds = 120);
 
   std::string host_file(const std::string& name) const;
@@ -74,8 +81,5 @@ struct install_sandbox {
   int child_ = -1;
 };
 
-// Waits until the running installer has shown a screen for which the test
-// holds (at a key wait); false after the timeout.
-bool wait_for_screen(const install_sandbox& sandbox, bool (*test)(const screen_dump&), int timeout_seconds = 60);
 
 }  // namespace installer_testing
