@@ -1,10 +1,6 @@
 // Version texts: reading them with their escapes undone and CRs removed, and
 // writing them back with CR LF line ends and escapes added.
-#include <cstdio>
-
 #include "msgfile/scanner.h"
-#include "platform/dos/dos.h"
-#include "support/fatal.h"
 
 namespace {
 
@@ -13,14 +9,14 @@ bool is_escaped_by_tilde(int c) { return c == '~' || c == '}' || c == '|' || c =
 
 }  // namespace
 
-bool read_body(dos_file* file, char* destination) {
+bool read_body(message_input* file, char* destination) {
   const int limit = static_cast<int>(scanner.body_size) - 1;  // characters that fit beside the NUL
   int count = 0;
   bool escape = false;
   bool previous_was_counted = false;  // the character before this one took a place
   bool closed = false;
   for (;;) {
-    const int c = dos_fgetc(file);
+    const int c = input_getc(file);
     if (c == end_of_file) break;
     if (!escape && c == '}') {
       closed = true;
@@ -45,26 +41,22 @@ bool read_body(dos_file* file, char* destination) {
   return closed;
 }
 
-void load_version(dos_file* file, int32_t offset) {
-  dos_fseek(file, offset, SEEK_SET);
+void load_version(message_input* file, int32_t offset) {
+  input_seek(file, offset);
   read_body(file, scanner.body_buffer);
 }
 
-void write_byte(dos_file* out, char c) {
-  if (dos_fputc(static_cast<unsigned char>(c), out) == -1) fatal_message("Disk full!");
+void write_text(message_output* out, const char* text) {
+  for (; *text != '\0'; ++text) output_putc(out, *text);
 }
 
-void write_text(dos_file* out, const char* text) {
-  for (; *text != '\0'; ++text) write_byte(out, *text);
-}
-
-void write_body(dos_file* out) {
+void write_body(message_output* out) {
   for (const char* text = scanner.body_buffer; *text != '\0'; ++text) {
     if (*text == '\n') {
-      write_byte(out, '\r');
+      output_putc(out, '\r');
     } else if (*text == '}' || *text == '~') {
-      write_byte(out, '~');
+      output_putc(out, '~');
     }
-    write_byte(out, *text);
+    output_putc(out, *text);
   }
 }

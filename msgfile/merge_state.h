@@ -33,6 +33,9 @@ struct merge_state {
   dos_file_handle old_file;     // read in binary mode
   dos_file_handle new_file;     // read in binary mode
   dos_file_handle output_file;  // written in binary mode
+  message_input old_input;      // the old file's bytes for the scanner
+  message_input new_input;      // the new file's bytes for the scanner
+  message_output output;        // what is written to the output file
   option_record* option_index = nullptr;  // the old file's options, in file order
   int16_t old_option_count = 0;
   // Record number of the first old option of each upper-cased name (-1 free),
