@@ -3,6 +3,7 @@
 #include "msgfile/stream.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/dos/dos.h"
 #include "support/fatal.h"
@@ -44,6 +45,18 @@ void input_seek_end(message_input* input) {
 void attach_output(message_output* output, dos_file* file) {
   output->file = file;
   output->length = 0;
+}
+
+void output_write(message_output* output, const char* bytes, size_t count) {
+  while (count > 0) {
+    if (output->length == stream_block_size) flush_output(output);
+    const size_t room = static_cast<size_t>(stream_block_size - output->length);
+    const size_t taken = count < room ? count : room;
+    std::memcpy(output->block + output->length, bytes, taken);
+    output->length += static_cast<int32_t>(taken);
+    bytes += taken;
+    count -= taken;
+  }
 }
 
 void flush_output(message_output* output) {

@@ -3,6 +3,7 @@
 // would cost more than all the rest of a merge.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct dos_file;
@@ -45,3 +46,4 @@ inline void output_putc(message_output* output, char c) {
   if (output->length == stream_block_size) flush_output(output);
   output->block[output->length++] = c;
 }
+void output_write(message_output* output, const char* bytes, size_t count);
