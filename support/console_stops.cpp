@@ -15,26 +15,15 @@ namespace {
 constexpr size_t message_capacity = 1024;
 
 struct console_stop_state {
-  bool under_way = false;                // a stop has begun and not yet returned
   char last_message[message_capacity] = "";  // for last_fatal_message
 };
 console_stop_state state;
-
-void begin_stop() {
-  ++fatal_count;
-  if (state.under_way) {
-    std::fputs(">>> YOU SHOULD REBOOT YOUR COMPUTER <<<\n", stderr);
-    std::exit(nested_stop_exit_status);
-  }
-  state.under_way = true;
-}
 
 [[noreturn]] void return_to_recovery_point(int16_t status) {
   if (!recovery_point_established) {
     std::fputs("\n\nUnexpected exit, no recovery method supplied...\n", stderr);
     std::exit(no_recovery_exit_status);
   }
-  state.under_way = false;
   throw recovery_return{status};
 }
 
@@ -54,8 +43,10 @@ void catastrophe_report(bool, const char* format, ...) {
   va_end(arguments);
 }
 
+// Nothing a console stop calls can begin another stop, so there is no nested stop
+// here: each stop counts and returns, and one test program can provoke many.
 void fatal_message(const char* format, ...) {
-  begin_stop();
+  ++fatal_count;
   va_list arguments;
   va_start(arguments, format);
   report(format, arguments);
@@ -64,7 +55,7 @@ void fatal_message(const char* format, ...) {
 }
 
 void out_of_memory_stop() {
-  begin_stop();
+  ++fatal_count;
   catastrophe_report(false, "There is not enough memory to continue.");
   return_to_recovery_point(out_of_memory_exit_status);
 }

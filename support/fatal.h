@@ -19,8 +19,8 @@ void catastrophe_report(bool blink, const char* format, ...) __attribute__((form
 
 // Fatal stops begun in this run; it only grows. The screen stops end the program
 // with 80 when a stop begins while it is 1 or more. The console stops count too,
-// but call a stop nested only while another console stop is still under way, so
-// that one test program can provoke many stops one after the other.
+// but nothing they call can begin another stop, so they never nest: one test
+// program can provoke many stops one after the other.
 extern int16_t fatal_count;
 
 // Console stops: the text of the last stop's message ("" before the first).

@@ -37,22 +37,21 @@ int raise_critical_error(int drive, bool write, uint8_t error_code) {
   return answer == dos_critical_retry ? dos_critical_retry : dos_critical_fail;
 }
 
-int dos_error_of_host_failure(int host_errno, int drive, bool write, bool& retry) {
-  retry = false;
-  uint8_t critical_code;
-  int error;
+namespace {
+
+// The DOS error of a host errno; critical_code is set for the errors DOS reports
+// through interrupt 24h, else left alone.
+int dos_error_of(int host_errno, bool write, int& critical_code) {
   switch (host_errno) {
     case EACCES:
     case EPERM:
     case EROFS:
       if (!write) return dos_error_access_denied;
       critical_code = dos_critical_error_write_protect;
-      error = dos_error_write_protect;
-      break;
+      return dos_error_write_protect;
     case EIO:
       critical_code = dos_critical_error_general_failure;
-      error = dos_error_general_failure;
-      break;
+      return dos_error_general_failure;
     case ENOENT:
       return dos_error_file_not_found;
     case ENOTDIR:
@@ -70,8 +69,21 @@ int dos_error_of_host_failure(int host_errno, int drive, bool write, bool& retry
     default:
       return dos_error_access_denied;
   }
-  retry = raise_critical_error(drive, write, critical_code) == dos_critical_retry;
-  return error;
+}
+
+}  // namespace
+
+bool retry_after_host_failure(const char* call, const std::string& host_path, int drive, bool write) {
+  int host_errno = errno;
+  log_host_failure(call, host_errno, host_path);
+  int critical_code = -1;
+  int error = dos_error_of(host_errno, write, critical_code);
+  if (critical_code >= 0 &&
+      raise_critical_error(drive, write, static_cast<uint8_t>(critical_code)) == dos_critical_retry) {
+    return true;
+  }
+  dos_fail(error);
+  return false;
 }
 
 void log_host_failure(const char* call, int host_errno, const std::string& host_path) {

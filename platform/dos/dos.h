@@ -99,6 +99,11 @@ bool dos_program_path(char* buffer, int size);
 // Where a DOS path lands on the host (the file need not exist); for tests and tools.
 bool dos_host_path(const char* dos_path, std::string& host_path);
 
+// The host folder of the current DOS folder, in a buffer the next call overwrites;
+// "" when it cannot be found. For the PC stand-in's folder source, which names
+// where keys left in the keyboard buffer are meant to be typed.
+const char* dos_current_host_folder();
+
 // ---- Find first / next -------------------------------------------------------------
 
 // File attributes as DOS keeps them.

@@ -104,10 +104,11 @@ std::vector<dos_entry> list_dos_entries(const std::string& host_folder, const st
 // Asks the critical-error handler about a disk error on a drive; returns the
 // answer (retry, or fail for ignore and fail). Abort ends the program.
 int raise_critical_error(int drive, bool write, uint8_t error_code);
-// The DOS error a failed host call stands for, raising the critical error first
-// where DOS would (not ready, write-protect, general failure). retry is set when the
-// handler asks to try again.
-int dos_error_of_host_failure(int host_errno, int drive, bool write, bool& retry);
+// A host call that failed, with errno as it left it: logged, then turned into the
+// DOS error, raising the critical error first where DOS would (write-protect,
+// general failure). True when the handler asks for the call again; otherwise
+// false with dos_last_error() set.
+bool retry_after_host_failure(const char* call, const std::string& host_path, int drive, bool write);
 
 // The one place that records a failed host call: the call, errno and the host
 // path, appended to the file DOS_LOG names (nothing when it is not set).

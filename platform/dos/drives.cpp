@@ -154,6 +154,12 @@ bool dos_program_path(char* buffer, int size) {
   return copy_out(dos_path_text(drive, names), buffer, size);
 }
 
+const char* dos_current_host_folder() {
+  static std::string folder;  // the result, valid until the next call
+  if (!dos_host_path(".", folder)) folder.clear();
+  return folder.c_str();
+}
+
 bool dos_host_path(const char* dos_path_text, std::string& host_path) {
   dos_located located;
   int error = locate_dos_path(dos_path_text, false, located);

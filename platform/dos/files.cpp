@@ -94,12 +94,8 @@ size_t write_at(dos_file* file, const unsigned char* bytes, size_t count, int64_
       done += static_cast<size_t>(written);
       continue;
     }
-    int host_errno = written == 0 ? ENOSPC : errno;
-    log_host_failure("write", host_errno, file->host_path);
-    bool retry;
-    int error = dos_error_of_host_failure(host_errno, file->drive, true, retry);
-    if (retry) continue;
-    dos_fail(error);
+    if (written == 0) errno = ENOSPC;
+    if (retry_after_host_failure("write", file->host_path, file->drive, true)) continue;
     file->failed = true;
     break;
   }
@@ -154,12 +150,7 @@ bool refill(dos_file* file) {
       file->buffer_length = static_cast<size_t>(got);
       return got > 0;
     }
-    int host_errno = errno;
-    log_host_failure("read", host_errno, file->host_path);
-    bool retry;
-    int error = dos_error_of_host_failure(host_errno, file->drive, false, retry);
-    if (retry) continue;
-    dos_fail(error);
+    if (retry_after_host_failure("read", file->host_path, file->drive, false)) continue;
     file->failed = true;
     return false;
   }
@@ -275,14 +266,7 @@ dos_file* dos_fopen(const char* path, const char* mode) {
   for (;;) {
     fd = dos_calls.open(host_path.c_str(), flags, permissions);
     if (fd >= 0) break;
-    int host_errno = errno;
-    log_host_failure("open", host_errno, host_path);
-    bool retry;
-    error = dos_error_of_host_failure(host_errno, located.path.drive, parsed.writable, retry);
-    if (!retry) {
-      dos_fail(error);
-      return nullptr;
-    }
+    if (!retry_after_host_failure("open", host_path, located.path.drive, parsed.writable)) return nullptr;
   }
   dos_file* file = new dos_file;
   file->fd = fd;

@@ -1,6 +1,5 @@
 // Deleting and renaming files, making and removing folders (DOS functions 41h,
 // 56h, 39h and 3Ah).
-#include <cerrno>
 
 #include "platform/dos/dos_internal.h"
 #include "platform/dos/host_calls.h"
@@ -13,11 +12,7 @@ template <typename Call>
 int change_folder(const char* name, const std::string& host_path, int drive, Call call) {
   for (;;) {
     if (call() == 0) return 0;
-    int host_errno = errno;
-    log_host_failure(name, host_errno, host_path);
-    bool retry;
-    int error = dos_error_of_host_failure(host_errno, drive, true, retry);
-    if (!retry) return dos_fail(error);
+    if (!retry_after_host_failure(name, host_path, drive, true)) return -1;
   }
 }
 

@@ -2,7 +2,6 @@
 // a cluster and at most 65,535 clusters, so that the product stays at or below
 // 0x7FFF8000 and a signed 32-bit comparison with it is always right.
 // DOS_FREE_<letter>=bytes fixes what a drive reports as free.
-#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -40,11 +39,7 @@ bool dos_get_free_space(int drive, dos_free_space* space) {
 
   struct statvfs host = {};
   while (dos_calls.statvfs(root.root.c_str(), &host) != 0) {
-    int host_errno = errno;
-    log_host_failure("statvfs", host_errno, root.root);
-    bool retry;
-    error = dos_error_of_host_failure(host_errno, index, false, retry);
-    if (!retry) return dos_fail(error) == 0;
+    if (!retry_after_host_failure("statvfs", root.root, index, false)) return false;
   }
   uint64_t free_bytes = static_cast<uint64_t>(host.f_bavail) * host.f_frsize;
   uint64_t total_bytes = static_cast<uint64_t>(host.f_blocks) * host.f_frsize;

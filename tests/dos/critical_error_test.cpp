@@ -34,6 +34,7 @@ class dos_critical : public testing_support::dos_fixture {
     record = handler_record{};
     setenv("DOS_DRIVE_A", (sandbox / "floppy").c_str(), 1);
     dos_reload_settings();
+    dos_set_drive(3);
     dos_set_critical_error_vector(recording_handler);
   }
 };

@@ -29,6 +29,8 @@ class dos_fixture : public ::testing::Test {
     setenv("DOS_DRIVE_D", d_drive().c_str(), 1);
     dos_calls = dos_real_calls;
     dos_reload_settings();
+    // The host directory may lie in the drive that maps the test program's folder.
+    dos_set_drive(3);
     dos_set_critical_error_vector(nullptr);
   }
   void TearDown() override {

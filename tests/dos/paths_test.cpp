@@ -128,6 +128,7 @@ TEST_F(dos_paths, each_drive_keeps_its_current_folder) {
   EXPECT_FALSE(dos_getcwd(cwd, 4));
   EXPECT_EQ(dos_chdir("C:\\MISSING"), -1);
   EXPECT_EQ(dos_last_error(), dos_error_path_not_found);
+  EXPECT_EQ(std::string(dos_current_host_folder()), std::filesystem::canonical(d_drive() / "WORK").string());
   ASSERT_TRUE(dos_set_drive(3));
   ASSERT_EQ(dos_chdir("\\"), 0);
   ASSERT_TRUE(dos_getcwd(cwd, sizeof cwd));

@@ -1,0 +1,197 @@
+// The machine's BIOS side: the keyboard ring in the BIOS data area, the speaker
+// ports, the headless back end's dumps, script end and end of program.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/pc/pc.h"
+#include "platform/pc/pc_headless.h"
+#include "tests/common/temp_dir.h"
+
+namespace {
+
+class bios_test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pc_headless_reset();
+    pc_headless_throw_at_script_end(true);
+  }
+};
+
+// What the installer does at its end: characters with a zero scan code at the
+// tail, the tail advanced and wrapped at the buffer's end.
+void stuff_keys(const char* text) {
+  for (const char* at = text; *at != '\0'; ++at) {
+    uint16_t tail = pc_bios_word(pc_bda_keyboard_tail);
+    pc_set_bios_word(tail, static_cast<uint8_t>(*at));
+    tail = static_cast<uint16_t>(tail + 2);
+    if (tail >= pc_bios_word(pc_bda_keyboard_end)) tail = pc_bios_word(pc_bda_keyboard_start);
+    pc_set_bios_word(pc_bda_keyboard_tail, tail);
+  }
+}
+
+TEST_F(bios_test, KeyboardBufferWordsAsTheBiosKeepsThem) {
+  EXPECT_EQ(pc_bios_word(pc_bda_keyboard_start), 0x1E);
+  EXPECT_EQ(pc_bios_word(pc_bda_keyboard_end), 0x3E);
+  EXPECT_EQ(pc_bios_word(pc_bda_keyboard_head), 0x1E);
+  EXPECT_EQ(pc_bios_word(pc_bda_keyboard_tail), 0x1E);
+  EXPECT_EQ(pc_bios_data_area()[0x1C], 0x1E);  // little-endian words in segment 0x40
+  EXPECT_EQ(pc_bios_data_area()[0x1D], 0x00);
+}
+
+TEST_F(bios_test, StuffedKeysAreReadBackAndWrapAround) {
+  pc_set_bios_word(pc_bda_keyboard_head, 0x3A);
+  pc_set_bios_word(pc_bda_keyboard_tail, 0x3A);
+  stuff_keys("BBS\r");
+  EXPECT_EQ(pc_bios_word(pc_bda_keyboard_tail), 0x22);
+  EXPECT_EQ(pc_keyboard_buffer_script(), "BBS{Enter}");
+  uint16_t waiting = 0;
+  ASSERT_TRUE(pc_keyboard_peek(&waiting));
+  EXPECT_EQ(waiting, 'B');
+  EXPECT_EQ(pc_keyboard_read(), 'B');
+  EXPECT_EQ(pc_keyboard_read(), 'B');
+  EXPECT_EQ(pc_keyboard_read(), 'S');
+  EXPECT_EQ(pc_keyboard_read(), '\r');
+  EXPECT_EQ(pc_bios_word(pc_bda_keyboard_head), 0x22);
+  EXPECT_EQ(pc_headless_key_waits(), 0);  // none of them waited for the script
+}
+
+TEST_F(bios_test, NonsenseRingWordsReadAsAnEmptyBuffer) {
+  const uint16_t bad_rings[][4] = {{0x1E, 0x20, 0x3E, 0x1E}, {0x1E, 0x20, 0x1E, 0x200}, {0xFF, 0x20, 0x1E, 0x3E}};
+  for (const auto& ring : bad_rings) {
+    pc_set_bios_word(pc_bda_keyboard_start, ring[0]);
+    pc_set_bios_word(pc_bda_keyboard_end, ring[1]);
+    pc_set_bios_word(pc_bda_keyboard_head, ring[2]);
+    pc_set_bios_word(pc_bda_keyboard_tail, ring[3]);
+    EXPECT_TRUE(pc_keyboard_buffer_keys().empty());
+    ASSERT_TRUE(pc_headless_set_keys("k"));
+    EXPECT_EQ(pc_keyboard_read(), 0x256B);  // the script's key, not memory outside the ring
+  }
+  pc_set_bios_word(0xFF, 0xABCD);  // a word at the end of the area wraps inside it
+  EXPECT_EQ(pc_bios_data_area()[0xFF], 0xCD);
+  EXPECT_EQ(pc_bios_data_area()[0x00], 0xAB);
+}
+
+TEST_F(bios_test, PeekedScriptKeyWaitsInTheRing) {
+  ASSERT_TRUE(pc_headless_set_keys("xy"));
+  uint16_t key = 0;
+  ASSERT_TRUE(pc_keyboard_peek(&key));
+  EXPECT_EQ(key, 0x2D78);
+  EXPECT_EQ(pc_keyboard_buffer_keys().size(), 1u);
+  EXPECT_EQ(pc_keyboard_read(), 0x2D78);
+  EXPECT_EQ(pc_keyboard_read(), 0x1579);
+  EXPECT_FALSE(pc_keyboard_peek(&key));
+  EXPECT_THROW(pc_keyboard_read(), pc_keys_exhausted);
+}
+
+TEST_F(bios_test, SpeakerSoundsWhileGateAndDataBitsAreSet) {
+  pc_port_write(0x61, 0x01);
+  EXPECT_EQ(pc_headless_beep_count(), 0);
+  pc_port_write(0x61, 0x03);
+  pc_port_write(0x61, 0x03);
+  EXPECT_EQ(pc_headless_beep_count(), 1);
+  pc_port_write(0x61, 0x01);
+  pc_port_write(0x61, 0x03);
+  EXPECT_EQ(pc_headless_beep_count(), 2);
+  EXPECT_EQ(pc_port_read(0x61), 0x03);
+}
+
+TEST_F(bios_test, TimerTwoCountsDownAndReloads) {
+  pc_port_write(0x42, 0x00);
+  pc_port_write(0x42, 0x07);
+  int previous = 0x10000, reloads = 0;
+  for (int reading = 0; reading < 100; ++reading) {
+    const int low = pc_port_read(0x42);
+    const int value = pc_port_read(0x42) << 8 | low;
+    EXPECT_LE(value, 0x0700);
+    if (value > previous) ++reloads;
+    previous = value;
+  }
+  EXPECT_GT(reloads, 5);
+  EXPECT_EQ(pc_port_read(0x60), 0xFF);
+}
+
+TEST_F(bios_test, DumpHoldsGlyphsAttributesAndCursor) {
+  uint8_t* screen = pc_screen_memory();
+  screen[0] = 0xC9;
+  screen[1] = 0x1F;
+  screen[2] = 'Q';
+  pc_set_cursor_position(24, 79);
+  const std::string dump = pc_headless_dump();
+  EXPECT_EQ(dump.substr(0, 4), "\xe2\x95\x94Q");
+  EXPECT_NE(dump.find("--- attributes\n1F07"), std::string::npos);
+  EXPECT_NE(dump.find("--- cursor column 79 row 24 type 06/07"), std::string::npos);
+  EXPECT_EQ(pc_headless_row_text(1), std::string(80, ' '));
+}
+
+TEST_F(bios_test, DelaysAreSkippedAndCounted) {
+  pc_delay_ms(10);
+  pc_delay_ms(250);
+  EXPECT_EQ(pc_headless_delay_total(), 260);
+}
+
+class end_of_program_test : public bios_test {
+ protected:
+  testing_support::temp_dir folder;
+  std::string dump_path = (folder / "dump.txt").string();
+  std::string keys_path = (folder / "keys.txt").string();
+  // The settings are made before the child starts: a threadsafe death test runs
+  // the program again, with a folder of its own for the fixture.
+  void SetUp() override {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    if (std::getenv("PC_DUMP") == nullptr) {
+      setenv("PC_DUMP", dump_path.c_str(), 1);
+      setenv("PC_KEYS_LEFT", keys_path.c_str(), 1);
+    }
+    dump_path = std::getenv("PC_DUMP");
+    keys_path = std::getenv("PC_KEYS_LEFT");
+    bios_test::SetUp();
+  }
+  void TearDown() override {
+    unsetenv("PC_DUMP");
+    unsetenv("PC_KEYS_LEFT");
+  }
+};
+
+TEST_F(end_of_program_test, ScriptThatRunsOutEndsTheProgramWithADump) {
+  EXPECT_EXIT(
+      {
+        pc_headless_throw_at_script_end(false);
+        pc_headless_set_keys("a");
+        pc_screen_memory()[0] = 'W';
+        pc_keyboard_read();
+        pc_keyboard_read();
+      },
+      ::testing::ExitedWithCode(pc_script_end_status), "ran out at key wait 2");
+  const std::string dump = testing_support::read_file(dump_path);
+  EXPECT_NE(dump.find("=== key wait 1\n"), std::string::npos);
+  EXPECT_NE(dump.find("=== key wait 2\n"), std::string::npos);
+  EXPECT_NE(dump.find("=== end\nW"), std::string::npos);
+}
+
+TEST_F(end_of_program_test, ExitFromAnywhereHandsOverTheKeysLeft) {
+  EXPECT_EXIT(
+      {
+        stuff_keys("BBS\r");
+        std::exit(70);
+      },
+      ::testing::ExitedWithCode(70), "");
+  const std::string keys = testing_support::read_file(keys_path);
+  EXPECT_EQ(keys.substr(0, keys.find('\n')), "BBS{Enter}");
+  EXPECT_NE(keys.find('/'), std::string::npos);  // the folder they were meant for
+  EXPECT_NE(testing_support::read_file(dump_path).find("=== end\n"), std::string::npos);
+}
+
+TEST_F(end_of_program_test, FolderComesFromTheDosSide) {
+  EXPECT_EXIT(
+      {
+        pc_set_folder_source([] { return "/srv/host/DRUMO"; });
+        stuff_keys("BBS\r");
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(testing_support::read_file(keys_path), "BBS{Enter}\n/srv/host/DRUMO\n");
+}
+
+}  // namespace

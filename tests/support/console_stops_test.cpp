@@ -1,0 +1,43 @@
+// The console stops of tools and tests: the message on standard error and the
+// status thrown to the recovery point.
+#include <gtest/gtest.h>
+
+#include "support/fatal.h"
+#include "support/recovery.h"
+
+namespace {
+
+TEST(console_stops, fatal_message_prints_and_returns_70) {
+  recovery_point_scope recovery;
+  int16_t count_before = fatal_count;
+  testing::internal::CaptureStderr();
+  try {
+    fatal_message("UNABLE TO READ \"%s\"!", "A:\\DISK1.ZIP");
+  } catch (const recovery_return& stop) {
+    EXPECT_EQ(stop.status, fatal_exit_status);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "UNABLE TO READ \"A:\\DISK1.ZIP\"!\n");
+  EXPECT_STREQ(last_fatal_message(), "UNABLE TO READ \"A:\\DISK1.ZIP\"!");
+  EXPECT_EQ(fatal_count, count_before + 1);
+  // One stop after another, each returning: the second is no nested stop.
+  EXPECT_THROW(fatal_message("again"), recovery_return);
+}
+
+TEST(console_stops, recovery_scopes_nest) {
+  EXPECT_FALSE(recovery_point_established);
+  {
+    recovery_point_scope outer;
+    {
+      recovery_point_scope inner;
+    }
+    EXPECT_TRUE(recovery_point_established);
+  }
+  EXPECT_FALSE(recovery_point_established);
+}
+
+TEST(console_stops, no_recovery_point_ends_with_90) {
+  EXPECT_EXIT(fatal_message("Disk full!"), ::testing::ExitedWithCode(no_recovery_exit_status),
+              "Unexpected exit, no recovery method supplied");
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// mkdist: builds the release disks of a description.
+//
+//   mkdist [--one-folder] [--data-descriptors] [--unsafe-names] [--search FOLDER]...
+//          [--installer PROGRAM] [--pkunzip PROGRAM] DESCRIPTION OUTPUT
+//
+// Member files are looked for beside the description, then in each --search
+// folder in the order given.
+// Errors in the description stop it with "file:line: message", other errors
+// with "mkdist: message"; the exit status is then 1 (2 for a wrong command line).
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "tools/mkdist/release_description.h"
+#include "tools/mkdist/release_disks.h"
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: mkdist [--one-folder] [--data-descriptors] [--unsafe-names] [--search FOLDER]...\n"
+               "              [--installer PROGRAM] [--pkunzip PROGRAM] DESCRIPTION OUTPUT\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  disk_options options;
+  bool unsafe_names = false;
+  std::vector<std::string> paths;
+  std::vector<std::string> search_folders;
+  for (int i = 1; i < argc; ++i) {
+    const char* argument = argv[i];
+    if (std::strcmp(argument, "--one-folder") == 0) {
+      options.one_folder = true;
+    } else if (std::strcmp(argument, "--data-descriptors") == 0) {
+      options.data_descriptors = true;
+    } else if (std::strcmp(argument, "--unsafe-names") == 0) {
+      unsafe_names = true;
+    } else if (std::strcmp(argument, "--installer") == 0 && i + 1 < argc) {
+      options.installer_path = argv[++i];
+    } else if (std::strcmp(argument, "--search") == 0 && i + 1 < argc) {
+      search_folders.push_back(argv[++i]);
+    } else if (std::strcmp(argument, "--pkunzip") == 0 && i + 1 < argc) {
+      options.pkunzip_path = argv[++i];
+    } else if (argument[0] == '-') {
+      return usage();
+    } else {
+      paths.push_back(argument);
+    }
+  }
+  if (paths.size() != 2) return usage();
+  const std::string& description_path = paths[0];
+
+  std::ifstream in(description_path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "mkdist: %s cannot be read\n", description_path.c_str());
+    return 1;
+  }
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  release_description release;
+  description_error description_problem;
+  std::string own_folder = std::filesystem::path(description_path).parent_path().string();
+  search_folders.insert(search_folders.begin(), own_folder.empty() ? "." : own_folder);
+  if (!read_release_description(text, search_folders, unsafe_names, release, description_problem)) {
+    std::fprintf(stderr, "%s:%d: %s\n", description_path.c_str(), description_problem.line,
+                 description_problem.message.c_str());
+    return 1;
+  }
+  disk1_record record;
+  std::string error;
+  if (!write_release_disks(release, paths[1], options, record, error)) {
+    std::fprintf(stderr, "mkdist: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}

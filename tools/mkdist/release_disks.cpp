@@ -1,0 +1,115 @@
+// Writing the release disks and working out the disk-1 record.
+#include "tools/mkdist/release_disks.h"
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "tools/mkdist/zip_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool fail(std::string& error, const std::string& message) {
+  error = message;
+  return false;
+}
+
+bool has_extension(const std::string& name, const char* extension) {
+  if (name.size() < 4) return false;
+  std::string tail = name.substr(name.size() - 4);
+  for (char& c : tail) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  return tail == extension;
+}
+
+std::string disk_folder(const std::string& output_folder, const disk_options& options, int number) {
+  if (options.one_folder) return output_folder;
+  return (fs::path(output_folder) / ("DISK" + std::to_string(number))).string();
+}
+
+bool write_text(const std::string& path, const std::string& text, std::string& error) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  return out ? true : fail(error, path + ": cannot be written");
+}
+
+// A program file on disk 1, runnable on the host as DOS would start it.
+bool copy_program(const std::string& from, const std::string& folder, const char* name, int64_t& bytes,
+                  std::string& error) {
+  std::error_code code;
+  fs::path to = fs::path(folder) / name;
+  if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, code)) return fail(error, from + ": " + code.message());
+  fs::permissions(to, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add, code);
+  bytes += static_cast<int64_t>(fs::file_size(to, code));
+  return true;
+}
+
+// The space an installation takes on the destination: every archive copied
+// there, PKUNZIP.EXE, every member unpacked, and a message file twice, for its
+// unpacked copy lies beside the merged one until the merge ends.
+int64_t space_for_members(const release_archive& archive) {
+  int64_t bytes = 0;
+  for (const release_member& member : archive.members) {
+    std::error_code code;
+    int64_t size = member.source_path.empty() ? static_cast<int64_t>(member.content.size())
+                                              : static_cast<int64_t>(fs::file_size(member.source_path, code));
+    bytes += has_extension(member.name, ".MSG") ? 2 * size : size;
+  }
+  return bytes;
+}
+
+}  // namespace
+
+std::string disk1_record_text(const disk1_record& record) {
+  std::string text = std::to_string(record.disk_count) + " " + std::to_string(record.member_total) + " " +
+                     std::to_string(record.bytes_needed);
+  if (!record.language.empty()) text += " " + record.language;
+  return text + "\r\n";
+}
+
+bool write_release_disks(const release_description& release, const std::string& output_folder,
+                         const disk_options& options, disk1_record& record, std::string& error) {
+  std::error_code code;
+  if (fs::exists(output_folder, code) && !fs::is_empty(output_folder, code)) {
+    return fail(error, output_folder + " is not empty");
+  }
+  record = disk1_record{static_cast<int>(release.disks.size()), 0, 0, release.language};
+  int64_t bytes = 0;
+  std::set<std::string> copied_archives;  // the installer copies an archive name once, from its first disk
+  for (const release_disk& disk : release.disks) {
+    std::string folder = disk_folder(output_folder, options, disk.number);
+    fs::create_directories(folder, code);
+    if (code) return fail(error, folder + ": " + code.message());
+    for (const release_archive& archive : disk.archives) {
+      std::string path = (fs::path(folder) / archive.name).string();
+      bool first_of_its_name = copied_archives.insert(archive.name).second;
+      if (options.one_folder && !first_of_its_name) {
+        return fail(error, "two archives named " + archive.name + " cannot share one folder");
+      }
+      if (!write_archive(path, archive, error)) return false;
+      if (options.data_descriptors && !rewrite_with_data_descriptors(path, error)) return false;
+      if (first_of_its_name) {
+        record.member_total += static_cast<int>(archive.members.size());
+        bytes += static_cast<int64_t>(fs::file_size(path, code)) + space_for_members(archive);
+      }
+    }
+    if (disk.number > 1 && !write_text((fs::path(folder) / ("DISK" + std::to_string(disk.number) + ".DID")).string(),
+                                       "disk " + std::to_string(disk.number) + "\r\n", error)) {
+      return false;
+    }
+  }
+  std::string first_disk = disk_folder(output_folder, options, 1);
+  int64_t installer_bytes = 0;  // the installer runs from disk 1 and is not copied
+  if (!options.installer_path.empty() &&
+      !copy_program(options.installer_path, first_disk, installer_disk_name, installer_bytes, error)) {
+    return false;
+  }
+  if (!options.pkunzip_path.empty() && !copy_program(options.pkunzip_path, first_disk, pkunzip_disk_name, bytes, error)) {
+    return false;
+  }
+  if (bytes > INT32_MAX) return fail(error, "the release needs more bytes than the disk-1 record can say");
+  record.bytes_needed = static_cast<int32_t>(bytes);
+  return write_text((fs::path(first_disk) / "DISK1.DID").string(), disk1_record_text(record), error);
+}
