@@ -53,5 +53,5 @@ void load_version(message_input* file, int32_t offset);
 // Writes body_buffer with CR before LF and a tilde before "}" and "~".
 void write_body(message_output* out);
 
-// Output writes of the merge; a failed write stops the run with "Disk full!".
+// Writes a text as it is; a write that fails stops the run with "Disk full!".
 void write_text(message_output* out, const char* text);
