@@ -168,6 +168,30 @@ TEST_F(installation, a_ttt_file_left_by_an_interrupted_run_is_the_old_version) {
   });
 }
 
+TEST_F(installation, a_definition_put_aside_by_an_interrupted_run_keeps_its_name_and_state) {
+  struct row {
+    std::string input;  // the file put aside
+    std::string half_written;  // what the interrupted carry-over had written, if anything
+    std::string refreshed;     // the definition's name afterwards
+    std::string absent;
+  };
+  const row rows[] = {
+      {"QELVO.TTD", "", "QELVO.DMD", "QELVO.MDF"},
+      {"QELVO.TTD", "QELVO.DMD", "QELVO.DMD", "QELVO.MDF"},
+      {"QELVO.TTM", "QELVO.MDF", "QELVO.MDF", "QELVO.DMD"},
+  };
+  for_each_row(rows, [&](const row& r) {
+    install_sandbox fresh;
+    fresh.add_disk(fresh.disk_a, 1, "1 4 5000\r\n", {{"QELVO.ZIP", installer_testing::release_members()}}, true);
+    write_file(fresh.host / r.input, "Module Name: Member Services\r\nLibrary: OLD\r\n");
+    if (!r.half_written.empty()) write_file(fresh.host / r.half_written, "Library: QE");
+    ASSERT_EQ(fresh.run(accept_all_and_leave_notes).status, 0);
+    EXPECT_EQ(fresh.host_file(r.refreshed), "Module Name: Member Services\r\nLibrary: QELVO\r\n");
+    EXPECT_FALSE(fresh.host_has(r.absent));
+    EXPECT_FALSE(fresh.host_has(r.input));
+  });
+}
+
 TEST_F(installation, documentation_already_there_is_kept_as_it_is) {
   add_release();
   add_host_file("QELVO.DOC", "the operator's notes");
