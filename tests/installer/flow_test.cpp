@@ -335,7 +335,7 @@ TEST_F(installation, members_written_with_data_descriptors_are_all_unpacked) {
 TEST_F(installation, a_thousand_members_pass_and_one_more_stops_the_run) {
   std::vector<zip_member> members;
   for (int index = 0; index < 1000; ++index) {
-    const std::string name = "M" + std::to_string(index) + ".DOC";
+    const std::string name = std::string("M").append(std::to_string(index)).append(".DOC");
     members.push_back({name, "new"});
     add_host_file(name, "kept");  // kept as they are: no PKUNZIP run for each
   }
