@@ -185,6 +185,20 @@ TEST_F(release_fixture, DataDescriptorsFollowEveryMembersData) {
   EXPECT_EQ(little_endian(bytes, at, 4), 0x02014B50u);  // the central directory follows the last member
 }
 
+// The bundled sample release, with a stand-in for the built module library.
+TEST(SampleRelease, BuildsIntoTwoDisks) {
+  temp_dir dir;
+  write_file(dir / "build/libqelvo.so", "library");
+  std::string sample = std::string(QELVO_SOURCE_DIR) + "/sample/release/QELVO.DSC";
+  ASSERT_EQ(run_mkdist("--search " + (dir / "build").string() + " " + sample + " " + (dir / "out").string()), 0);
+  EXPECT_EQ(names_of(read_archive(dir / "out/DISK1/QELVO1.ZIP")),
+            (std::vector<std::string>{"QELVO.MDF", "QELVO.MSG", "QELVO.DLL"}));
+  EXPECT_EQ(names_of(read_archive(dir / "out/DISK2/QELVO2.ZIP")), (std::vector<std::string>{"QELVO.DOC", "QELVO.RLN"}));
+  std::string record = read_file(dir / "out/DISK1/DISK1.DID");
+  EXPECT_EQ(record.substr(0, 4), "2 5 ");
+  EXPECT_EQ(record.substr(record.size() - 15), " ENGLISH/ANSI\r\n");
+}
+
 struct description_row {
   std::string input;
   int line;

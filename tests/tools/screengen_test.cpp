@@ -111,8 +111,10 @@ TEST(ScreenDesign, MalformedDesignsNameTheirLine) {
 
 std::string screengen_path() { return SCREENGEN_PATH; }
 
-TEST(ScreengenCommand, MalformedDesignStopsWithFileAndLineAndWritesNothing) {
+TEST(ScreengenCommand, MalformedDesignStopsWithFileAndLineAndLeavesNoOutput) {
   temp_dir dir;
+  write_file(dir / "out.cpp", "from an earlier run");
+  write_file(dir / "out.h", "from an earlier run");
   write_file(dir / "good.screen", design_text("|abcd|\n|efgh|\n", "|bbbb|\n|yyyy|\n"));
   write_file(dir / "bad.screen", design_text("|abcd|\n|efgh|\n", "|bbbb|\n|yyzy|\n"));
   std::string command = screengen_path() + " " + (dir / "out.cpp").string() + " " + (dir / "out.h").string() + " " +
