@@ -133,6 +133,22 @@ TEST_F(installation, update_new_for_a_rip_language_needs_yes_on_the_warning) {
                                                   installer_testing::release_messages, ""));
 }
 
+TEST_F(installation, a_language_name_longer_than_fifteen_characters_is_cut) {
+  add_release("1 4 5000 ENGLISH/ANSI-AND-MORE-WORDS\r\n");
+  add_host_file("QELVO.MSG", installer_testing::operator_messages);
+  add_host_file("NUVARO.CFG", "LNG=english/ansi-anything\r\n");
+  const installer_run run = sandbox.run(accept_all + "{Enter}{Esc}");
+  ASSERT_EQ(run.status, 0) << run.error_output;
+  EXPECT_TRUE(run.dumps.at(3).shows("UPDATE ALL - update all ENGLISH/ANSI-AN text blocks "));
+}
+
+TEST_F(installation, a_record_of_two_numbers_asks_for_disk_one_again) {
+  add_release("1 4\r\n");
+  const installer_run run = sandbox.run(accept_all + "{Esc}");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.last_key_wait()->shows("Please insert disk 1"));
+}
+
 TEST_F(installation, a_disabled_module_stays_disabled_under_its_own_name) {
   add_release();
   add_host_file("QELVO.DMD", "Module Name: Member Services\r\nLibrary: OLD\r\n");
