@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "installer/source_disks.h"
 #include "installer/state.h"
@@ -33,6 +34,14 @@ void grow_archive_table() {
   std::free(installer.archive_names);
   installer.archive_names = larger;
   ++installer.archive_capacity;
+}
+
+// Two DOS paths of one file land on the same place, as DOS's true names would
+// show (function 60h).
+bool is_same_file(const char* first, const char* second) {
+  std::string first_place;
+  std::string second_place;
+  return dos_host_path(first, first_place) && dos_host_path(second, second_place) && first_place == second_place;
 }
 
 void write_source_name(const char* name) {
@@ -65,6 +74,9 @@ void copy_archives() {
 }
 
 void copy_file(const char* from, const char* to) {
+  // Installing from the destination itself: opening the copy would empty the
+  // original, and it is where it should be already.
+  if (is_same_file(from, to)) return;
   if (installer.copy_buffer == nullptr) installer.copy_buffer = static_cast<uint8_t*>(mem_alloc(copy_buffer_size));
   dos_file_handle source(dos_fopen(from, "rb"));
   if (!source) fatal_message("UNABLE TO READ \"%s\"!", from);

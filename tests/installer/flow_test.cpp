@@ -84,6 +84,17 @@ TEST_F(installation, a_fresh_install_unpacks_every_member_and_leaves_bbs_typed) 
   EXPECT_NE(run.dumps.at(3).rows.at(1).find("Line 01"), std::string::npos);
 }
 
+TEST_F(installation, installing_from_the_destination_itself_keeps_the_archives) {
+  // The disks' files copied into the host folder and installed from there.
+  sandbox.add_disk(sandbox.host, 1, "1 4 5000\r\n", {{"QELVO.ZIP", installer_testing::release_members()}}, true);
+  fs::copy_file(sandbox.host / "INSTALL.EXE", sandbox.disk_a / "INSTALL.EXE");
+  const std::string archive = sandbox.host_file("QELVO.ZIP");
+  const installer_run run = sandbox.run("{Enter}{Home}C:\\DRUMO{Enter}{Enter}{Esc}");
+  ASSERT_EQ(run.status, 0) << run.error_output;
+  EXPECT_EQ(sandbox.host_file("QELVO.ZIP"), archive);
+  EXPECT_EQ(sandbox.host_file("QELVO.MSG"), installer_testing::release_messages);
+}
+
 TEST_F(installation, an_installed_message_file_is_merged_in_the_mode_chosen) {
   struct row {
     std::string input;  // keys at the update choice
