@@ -79,6 +79,7 @@ TEST_F(installation, a_fresh_install_unpacks_every_member_and_leaves_bbs_typed) 
   // The prompts in their boxes, then the notes.
   EXPECT_TRUE(run.dumps.at(0).shows("Press ENTER"));
   EXPECT_TRUE(run.dumps.at(1).shows("Enter drive letter and path to install from:"));
+  EXPECT_NE(run.dumps.at(1).rows.at(9).find("█ A:  "), std::string::npos);  // started from the root of A:
   EXPECT_NE(run.dumps.at(2).rows.at(12).find("C:\\DRUMO"), std::string::npos);
   EXPECT_TRUE(run.dumps.at(3).shows(" Release Notes "));
   EXPECT_NE(run.dumps.at(3).rows.at(1).find("Line 01"), std::string::npos);
