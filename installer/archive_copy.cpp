@@ -1,7 +1,6 @@
 // The copy of the archives into the destination and the progress box.
 #include "installer/archive_copy.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -42,11 +41,6 @@ bool is_same_file(const char* first, const char* second) {
   std::string first_place;
   std::string second_place;
   return dos_host_path(first, first_place) && dos_host_path(second, second_place) && first_place == second_place;
-}
-
-void write_source_name(const char* name) {
-  std::snprintf(installer.source_path + installer.source_end,
-                static_cast<size_t>(path_size - installer.source_end), "%s", name);
 }
 
 void copy_disk_archives(int16_t disk) {
