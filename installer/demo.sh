@@ -31,14 +31,20 @@ else
   cp -r "$DEMO/disks/DISK1" "$DEMO/drive_a"
 fi
 cp -r sample/host "$DEMO/drive_c/DRUMO"
-
-# The compile step runs "kalmex quorvane" through /bin/sh: the host's tools
-# are found on the PATH.
-export PATH="$BUILD/tools/kalmex:$BUILD/host:$PATH"
+# The host's own programs: BBS, which the typed "BBS" starts, and KALMEX.EXE,
+# which the compile step's "kalmex quorvane" finds in the host folder.
+host_programs=no
+if [ -x "$BUILD/host/BBS" ] && [ -x "$BUILD/tools/kalmex/kalmex" ]; then
+  host/install_host_programs.sh "$DEMO/drive_c/DRUMO" "$BUILD"
+  host_programs=yes
+fi
 cd "$DEMO/drive_c"
 status=0
 PC_BACKEND=terminal DOS_DRIVE_A="$DEMO/drive_a" DOS_DRIVE_C="$DEMO/drive_c" \
   DOS_CHILD_OUTPUT="$DEMO/children.log" "$DEMO/drive_a/INSTALL.EXE" || status=$?
 echo
 echo "The installer ended with status $status. The updated host is $DEMO/drive_c/DRUMO."
+if [ "$host_programs" = yes ] && [ "$status" -eq 0 ]; then
+  echo "Start the host there as the command interpreter would:  cd $DEMO/drive_c/DRUMO && ./BBS"
+fi
 exit "$status"
