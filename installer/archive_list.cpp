@@ -11,7 +11,7 @@
 #include "installer/state.h"
 #include "support/fatal.h"
 #include "support/text.h"
-#include "tools/pkunzip/dos_file_name.h"
+#include "support/dos_file_name.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "tests/common/table.h"
 #include "tests/common/temp_dir.h"
 #include "tools/mkdist/zip_writer.h"
-#include "tools/pkunzip/dos_file_name.h"
+#include "support/dos_file_name.h"
 #include "tools/pkunzip/extract_member.h"
 
 namespace {

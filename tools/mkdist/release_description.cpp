@@ -6,7 +6,7 @@
 #include <set>
 #include <sstream>
 
-#include "tools/pkunzip/dos_file_name.h"
+#include "support/dos_file_name.h"
 
 namespace {
 

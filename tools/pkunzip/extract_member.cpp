@@ -10,7 +10,7 @@
 
 #include "platform/dos/dos.h"
 #include "support/text.h"
-#include "tools/pkunzip/dos_file_name.h"
+#include "support/dos_file_name.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The 8.3 file name rules of DOS, for the names of archive members.
-#include "tools/pkunzip/dos_file_name.h"
+#include "support/dos_file_name.h"
 
 #include <cstring>
 
