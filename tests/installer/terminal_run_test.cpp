@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -48,7 +49,8 @@ TEST_F(tmux_terminal_run, an_installation_typed_in_the_terminal) {
                               "set -sg escape-time 0\nset -g remain-on-exit on\nset -g status off\n");
   const std::string program = "cd '" + sandbox.drive_c.string() + "' && PC_BACKEND=terminal PC_NO_DELAY=1 DOS_DRIVE_A='" +
                               sandbox.disk_a.string() + "' DOS_DRIVE_C='" + sandbox.drive_c.string() + "' '" +
-                              (sandbox.disk_a / "INSTALL.EXE").string() + "'";
+                              (sandbox.disk_a / "INSTALL.EXE").string() + "'; echo $? > status.new && mv status.new '" +
+                              (sandbox.root / "status").string() + "'";
   tmux("-f '" + (sandbox.root / "tmux.conf").string() + "' new-session -d -x 80 -y 26 \"" + program + "\"");
   ASSERT_TRUE(pane_shows("Press ENTER")) << pane();  // its blanks are 0xFF: no-break spaces
   tmux("send-keys Enter");
@@ -59,10 +61,11 @@ TEST_F(tmux_terminal_run, an_installation_typed_in_the_terminal) {
   ASSERT_TRUE(pane_shows("Release Notes")) << pane();
   EXPECT_NE(pane().find("Line 01"), std::string::npos);
   tmux("send-keys Escape");
-  for (int tries = 0; tries < 400 && tmux("display -p '#{pane_dead}'") != "1\n"; ++tries) {
+  // The shell writes the exit status: tmux does not always learn it before it marks the pane dead.
+  for (int tries = 0; tries < 400 && !std::filesystem::exists(sandbox.root / "status"); ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
-  EXPECT_EQ(tmux("display -p '#{pane_dead_status}'"), "0\n");
+  EXPECT_EQ(testing_support::read_file(sandbox.root / "status"), "0\n") << pane();
   EXPECT_NE(pane().find("BBS"), std::string::npos) << pane();  // the hint for the keys left
   EXPECT_EQ(sandbox.host_file("QELVO.MSG"), installer_testing::release_messages);
   EXPECT_EQ(sandbox.host_file("QELVO.MDF"), installer_testing::release_definition);
