@@ -85,14 +85,14 @@ void draw_list(const pick_list_run& list) {
   }
 }
 
-bool line_qualifies(const pick_list_run& list, int i, char key) {
+bool line_qualifies(const pick_list_run& list, int i, int key) {
   const char* line = list.lines[i];
   if (static_cast<int>(std::strlen(line)) <= list.pos) return false;  // the line's end matches nothing
   if (std::toupper(static_cast<unsigned char>(line[list.pos])) != key) return false;
   return list.pos <= list.indent || starts_with_nocase(list.match, line);
 }
 
-int find_typed_line(const pick_list_run& list, char key) {
+int find_typed_line(const pick_list_run& list, int key) {
   for (int i = 0; i < list.count; ++i) {
     if (line_qualifies(list, i, key)) return i;
   }
@@ -108,7 +108,7 @@ void reset_typed_text(pick_list_run& list) {
 // indent it trails the typed characters by the indent: kept as the list has
 // always matched.
 void type_ahead(pick_list_run& list, uint16_t key) {
-  const char wanted = static_cast<char>(std::toupper(key & 0xFF));
+  const int wanted = std::toupper(key & 0xFF);
   int found = find_typed_line(list, wanted);
   if (found < 0 && list.pos > list.indent) {
     reset_typed_text(list);

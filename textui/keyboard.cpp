@@ -64,7 +64,8 @@ void type_key(field& f, uint16_t key, bool insert_mode) {
   if (has_flag(f, field_upper)) stored = static_cast<char>(std::toupper(static_cast<unsigned char>(stored)));
   if (insert_mode) {
     const int used = trimmed_length(f.text);
-    if (used >= f.size - 1) return;
+    // Typed blanks may have taken the cursor to the last place, past the field's characters.
+    if (used >= f.size - 1 || f.pos >= f.size - 1) return;
     if (used > f.pos) std::memmove(f.text + f.pos + 1, f.text + f.pos, static_cast<std::size_t>(used - f.pos));
     f.text[f.pos] = stored;
     f.pos += 1;

@@ -351,10 +351,39 @@ int dos_fputs(const char* text, dos_file* file) {
   return write_bytes(file, reinterpret_cast<const unsigned char*>(text), length) == length ? 0 : -1;
 }
 
+namespace {
+
+// Binary mode hands out whole runs of the buffer: nothing in the bytes needs a look.
+size_t read_binary_run(dos_file* file, unsigned char* bytes, size_t total) {
+  size_t got = 0;
+  if (file->pushed_back >= 0) {
+    bytes[got++] = static_cast<unsigned char>(file->pushed_back);
+    file->pushed_back = -1;
+  }
+  while (got < total && !file->at_end) {
+    if (file->use != buffer_use::reading || file->buffer_position == file->buffer_length) {
+      if (!refill(file)) {
+        file->at_end = true;
+        break;
+      }
+    }
+    const size_t waiting = file->buffer_length - file->buffer_position;
+    const size_t run = total - got < waiting ? total - got : waiting;
+    std::memcpy(bytes + got, file->buffer + file->buffer_position, run);
+    file->buffer_position += run;
+    got += run;
+  }
+  return got;
+}
+
+}  // namespace
+
 size_t dos_fread(void* buffer, size_t size, size_t count, dos_file* file) {
   if (size == 0 || count == 0) return 0;
   unsigned char* bytes = static_cast<unsigned char*>(buffer);
   size_t total = size * count;
+  if (!file->text && file->readable) return read_binary_run(file, bytes, total) / size;
+  // Text mode goes byte by byte for its CR LF and Ctrl-Z rules.
   size_t got = 0;
   while (got < total) {
     int c = dos_fgetc(file);

@@ -91,6 +91,32 @@ TEST_F(dos_files, large_files_round_trip_through_the_buffer) {
   EXPECT_EQ(read_file(c_drive() / "COPY.BIN"), bytes);
 }
 
+TEST_F(dos_files, block_reads_agree_with_byte_reads_in_both_modes) {
+  std::string bytes;
+  for (int i = 0; i < 10000; ++i) bytes += static_cast<char>(i % 256);
+  bytes[5000] = '\r';  // a CR LF pair and an end mark for text mode
+  bytes[5001] = '\n';
+  bytes[9000] = '\x1A';
+  write_file(c_drive() / "BLOCKS.BIN", bytes);
+  for (const char* mode : {"rb", "rt"}) {
+    SCOPED_TRACE(mode);
+    const std::string expected = read_all("BLOCKS.BIN", mode);
+    dos_file_handle file(dos_fopen("BLOCKS.BIN", mode));
+    ASSERT_NE(file, nullptr);
+    std::string got(1, static_cast<char>(dos_fgetc(file.get())));
+    ASSERT_EQ(dos_ungetc(got[0], file.get()), static_cast<unsigned char>(got[0]));
+    got.clear();
+    char piece[3000];
+    // Pieces that straddle the buffer's edges, a pushed-back byte first.
+    for (size_t n; (n = dos_fread(piece, 1, sizeof piece, file.get())) > 0;) got.append(piece, n);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(dos_fread(piece, 1, 1, file.get()), 0u);
+    ASSERT_EQ(dos_fseek(file.get(), 4094, SEEK_SET), 0);
+    ASSERT_EQ(dos_fread(piece, 2, 2, file.get()), 2u);  // whole items only
+    EXPECT_EQ(std::string(piece, 4), bytes.substr(4094, 4));
+  }
+}
+
 TEST_F(dos_files, append_modes_write_at_the_end_past_a_final_ctrl_z) {
   write_file(c_drive() / "LOG.TXT", "X\r\n\x1A");
   dos_file* file = dos_fopen("LOG.TXT", "a+t");

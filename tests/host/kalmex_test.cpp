@@ -104,6 +104,8 @@ TEST(Kalmex, FaultsNameTheFileAndTheOptionAndKeepTheEarlierFile) {
     write_file(folder / "QUORVANE.MSG", "MAIN {x}\r\n");
     write_file(folder / "QELVO.MSG", row.input);
     write_file(folder / "qelvo.mcv", "earlier");
+    // Written in the same clock tick, the two could carry equal stamps and count as current.
+    fs::last_write_time(folder / "qelvo.mcv", fs::last_write_time(folder / "QELVO.MSG") - std::chrono::seconds(10));
     const host_testing::program_run run = run_program(folder.path(), kalmex + " quorvane");
     EXPECT_EQ(run.status, 70);
     EXPECT_EQ(run.err, std::string(row.message) +

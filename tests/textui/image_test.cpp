@@ -166,6 +166,12 @@ TEST_F(pick_list_test, TypeAhead) {
   });
 }
 
+TEST_F(pick_list_test, TypeAheadOnCharactersPastAscii) {
+  const std::vector<const char*> lines = {"apple", "\x82t\x82", "\x90t\x82"};  // cp437 e-acute, E-acute
+  EXPECT_EQ(run(lines, "{0x0082}{Enter}"), 1);
+  EXPECT_EQ(run(lines, "{0x0090}{Enter}"), 2);  // no case folding beyond ASCII
+}
+
 TEST_F(pick_list_test, TypeAheadAfterAnIndent) {
   const std::vector<const char*> lines = {" Keep all", " update all", " Update new", " quit"};
   EXPECT_EQ(run(lines, "u{Enter}"), 1);

@@ -106,6 +106,15 @@ TEST_F(field_test, RightAtTheLastCharacterAndOverRefusedCharacter) {
   EXPECT_EQ(over_dot.text, "axb");  // the x landed on the dot: the cursor had stayed
 }
 
+TEST_F(field_test, InsertAtTheLastPlaceDoesNothing) {
+  // Typed blanks take the cursor to the last place with room left before it;
+  // there is no character of the field there to put the key on.
+  const outcome done = edit("", 4, "   {Ins}a{Enter}", accept_all, 0);
+  EXPECT_EQ(done.result, 1);
+  EXPECT_EQ(done.text, "");
+  EXPECT_EQ(edit("ab", 4, "{End} {Ins}c{Enter}", accept_all, 0).text, "ab");
+}
+
 TEST_F(field_test, DrawsInTheEditingColourAndRestsInTheCellsColour) {
   for (int column = 0; column < 80; ++column) screen_memory()[(3 * 80 + column) * 2 + 1] = 0x4E;
   EXPECT_TRUE(pc_headless_set_keys("ab"));

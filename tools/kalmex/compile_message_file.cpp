@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "host/host_folder.h"
 #include "msgfile/scanner.h"
+#include "msgfile/stream.h"
 #include "platform/dos/dos.h"
 #include "support/fatal.h"
 #include "support/text.h"
@@ -41,7 +43,7 @@ std::vector<std::optional<std::string>> read_versions() {
   std::vector<std::optional<std::string>> versions{current_body(scanner.option_name)};
   scan_alternate_versions();
   read_rest_of_line();
-  const int32_t next_option = dos_ftell(scanner.current_input);
+  const int32_t next_option = input_tell(scanner.current_input);
   for (int16_t slot = 1; slot < scanner.version_count; ++slot) {
     if (scanner.version_list[slot] == 0) {
       versions.emplace_back();
@@ -50,7 +52,7 @@ std::vector<std::optional<std::string>> read_versions() {
     load_version(scanner.current_input, scanner.version_list[slot]);
     versions.emplace_back(current_body(scanner.option_name));
   }
-  dos_fseek(scanner.current_input, next_option, SEEK_SET);
+  input_seek(scanner.current_input, next_option);
   return versions;
 }
 
@@ -89,7 +91,9 @@ std::string compiled_name(const std::string& message_file_name) {
 mcv_contents read_message_file(const std::string& message_file_name) {
   dos_file_handle input(dos_fopen(message_file_name.c_str(), "rb"));
   if (!input) fatal_message("Cannot open %s (DOS error %d)", message_file_name.c_str(), dos_last_error());
-  scanner.current_input = input.get();
+  auto stream = std::make_unique<message_input>();
+  attach_input(stream.get(), input.get());
+  scanner.current_input = stream.get();
   scanner.file_label = message_file_name.c_str();
   if (scanner.body_size != body_capacity) set_body_buffer_size(body_capacity);
   mcv_contents contents;
