@@ -51,6 +51,9 @@ void* mem_resize(void* old_block, uint16_t old_size, uint16_t new_size) {
 
 char* mem_strdup(const char* text) {
   size_t length = std::strlen(text);
+  // A copy that needs more than the largest block is a request the heap cannot
+  // meet; counted in 16 bits its size would wrap and the copy overrun the block.
+  if (length + 1 > UINT16_MAX) out_of_memory_stop();
   char* copy = static_cast<char*>(mem_alloc(static_cast<uint16_t>(length + 1)));
   std::memcpy(copy, text, length + 1);
   return copy;

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "support/fatal.h"
 #include "support/mem.h"
@@ -59,6 +60,20 @@ TEST_F(mem, exhaustion_returns_to_the_recovery_point_with_49) {
   }
   EXPECT_STREQ(last_fatal_message(), "There is not enough memory to continue.");
   std::free(fits);
+}
+
+// A block holds at most 65,535 bytes: a text whose copy needs more is a request
+// the heap cannot meet, not a short block that the copy would overrun.
+TEST_F(mem, strdup_of_a_text_too_long_for_a_block_is_out_of_memory) {
+  recovery_point_scope recovery;
+  std::string longest(65534, 'x');
+  char* copy = mem_strdup(longest.c_str());
+  EXPECT_EQ(std::strlen(copy), 65534u);
+  std::free(copy);
+  for (size_t length : {size_t{65535}, size_t{70000}}) {
+    std::string too_long(length, 'y');
+    EXPECT_THROW(mem_strdup(too_long.c_str()), recovery_return) << length;
+  }
 }
 
 TEST_F(mem, exhaustion_without_a_recovery_point_ends_with_90) {
