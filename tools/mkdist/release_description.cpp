@@ -1,5 +1,6 @@
 // Reading a release description.
 #include "tools/mkdist/release_description.h"
+#include "tools/common/words.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -32,14 +33,6 @@ std::string upper_case(std::string text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return text;
-}
-
-std::vector<std::string> split_words(const std::string& line) {
-  std::vector<std::string> words;
-  std::istringstream stream(line);
-  std::string word;
-  while (stream >> word) words.push_back(word);
-  return words;
 }
 
 bool parse_count(const std::string& word, int low, int high, int& value) {

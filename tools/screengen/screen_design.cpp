@@ -1,5 +1,6 @@
 // Reading a screen design file into cells, and writing the generated C++.
 #include "tools/screengen/screen_design.h"
+#include "tools/common/words.h"
 
 #include <algorithm>
 #include <array>
@@ -44,14 +45,6 @@ std::vector<std::string> split_lines(const std::string& text) {
 bool is_blank_or_comment(const std::string& line) {
   std::size_t first = line.find_first_not_of(" \t");
   return first == std::string::npos || line[first] == '#';
-}
-
-std::vector<std::string> split_words(const std::string& line) {
-  std::vector<std::string> words;
-  std::istringstream stream(line);
-  std::string word;
-  while (stream >> word) words.push_back(word);
-  return words;
 }
 
 // The next line that is not blank or a comment, split into words; empty at the end.
