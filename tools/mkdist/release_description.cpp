@@ -1,6 +1,5 @@
 // Reading a release description.
 #include "tools/mkdist/release_description.h"
-#include "tools/common/words.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -8,6 +7,7 @@
 #include <sstream>
 
 #include "support/dos_file_name.h"
+#include "tools/common/words.h"
 
 namespace {
 

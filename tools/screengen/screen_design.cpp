@@ -1,6 +1,5 @@
 // Reading a screen design file into cells, and writing the generated C++.
 #include "tools/screengen/screen_design.h"
-#include "tools/common/words.h"
 
 #include <algorithm>
 #include <array>
@@ -11,6 +10,7 @@
 #include <sstream>
 
 #include "platform/pc/cp437.h"
+#include "tools/common/words.h"
 
 namespace {
 
