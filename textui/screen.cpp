@@ -5,20 +5,25 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 
 #include "platform/pc/pc.h"
 #include "textui/ansi.h"
 #include "textui/screen_output.h"
 
 bool color_display = true;
-screen_library screen = {};
 
 namespace {
 
-constexpr screen_state initial_state = {
-    0x07, false, ansi_state::idle, 0, {}, 0, 0, 0, 0x07, 0, 0, 79, 24, true, 0, 24,
+constexpr screen_library initial_library = {
+    {0x07, false, ansi_state::idle, 0, {}, 0, 0, 0, 0x07, 0, 0, 79, 24, true, 0, 24},
+    0, 0, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, nullptr, 0, 0,
 };
+
+}  // namespace
+
+screen_library screen = initial_library;
+
+namespace {
 
 // The speaker's tone: timer divisor 1792 (about 666 Hz), and as many waiting passes.
 constexpr uint16_t beep_divisor = 0x0700;
@@ -30,21 +35,6 @@ struct cursor_lines {
 };
 constexpr cursor_lines color_cursor_lines[] = {{0x20, 0}, {6, 7}, {4, 7}};
 constexpr cursor_lines mono_cursor_lines[] = {{0x20, 0}, {11, 12}, {6, 12}};
-
-bool library_started = false;
-
-void start_library() {
-  library_started = true;
-  screen.state = initial_state;
-  screen.origin_column = 0;
-  screen.origin_row = 0;
-  std::fill(std::begin(screen.shapes), std::end(screen.shapes), cursor_underline);
-}
-
-screen_library& library() {
-  if (!library_started) start_library();
-  return screen;
-}
 
 uint8_t* cell_at(int row, int column) { return screen_memory() + (row * pc_screen_columns + column) * 2; }
 
@@ -104,7 +94,7 @@ void apply_cursor_shape(int16_t shape) {
 }  // namespace
 
 active_region window_bounds() {
-  const screen_state& state = library().state;
+  const screen_state& state = screen.state;
   active_region bounds;
   bounds.left = std::min<int>(state.window_left, pc_screen_columns - 1);
   bounds.right = std::clamp<int>(state.window_right, bounds.left, pc_screen_columns - 1);
@@ -169,7 +159,7 @@ void write_plain_cell(uint8_t character) {
 }
 
 void output_character(uint8_t character) {
-  screen_state& state = library().state;
+  screen_state& state = screen.state;
   if (state.ansi_on && state.parser != ansi_state::idle) {
     ansi_take(state, character);
     return;
@@ -189,7 +179,7 @@ void output_character(uint8_t character) {
 }
 
 uint8_t* screen_memory() {
-  screen_library& lib = library();
+  screen_library& lib = screen;
   if (lib.memory == nullptr) {
     pc_video_mode();  // 0xB000 in mode 7, else 0xB800: the stand-in has one array for both
     lib.memory = pc_screen_memory();
@@ -198,15 +188,15 @@ uint8_t* screen_memory() {
 }
 
 void screen_set_origin(int16_t column, int16_t row) {
-  library().origin_column = column;
+  screen.origin_column = column;
   screen.origin_row = row;
 }
 
-int16_t screen_origin_column() { return library().origin_column; }
-int16_t screen_origin_row() { return library().origin_row; }
+int16_t screen_origin_column() { return screen.origin_column; }
+int16_t screen_origin_row() { return screen.origin_row; }
 
 void screen_set_window(int16_t left, int16_t top, int16_t right, int16_t bottom, bool scroll) {
-  screen_state& state = library().state;
+  screen_state& state = screen.state;
   state.window_left = static_cast<uint8_t>(left);
   state.window_top = static_cast<uint8_t>(top);
   state.window_right = static_cast<uint8_t>(right);
@@ -234,7 +224,7 @@ void screen_set_color(uint8_t attribute) {
   if (!color_display) {
     attribute = (attribute & 0x70) == 0x70 ? 0x70 : static_cast<uint8_t>((attribute & 0x88) | 0x07);
   }
-  library().state.attribute = attribute;
+  screen.state.attribute = attribute;
 }
 
 void screen_clear_to_eol() {
@@ -247,7 +237,7 @@ void screen_clear_to_eol() {
 }
 
 void screen_set_ansi(bool on) {
-  screen_state& state = library().state;
+  screen_state& state = screen.state;
   if (on) {
     state.ansi_on = true;
     state.attribute = state.ansi_attribute;
@@ -259,26 +249,26 @@ void screen_set_ansi(bool on) {
   }
 }
 
-screen_state screen_save_state() { return library().state; }
+screen_state screen_save_state() { return screen.state; }
 
-void screen_restore_state(const screen_state& state) { library().state = state; }
+void screen_restore_state(const screen_state& state) { screen.state = state; }
 
 void cursor_shape(int16_t shape) {
-  screen_library& lib = library();
+  screen_library& lib = screen;
   std::move_backward(lib.shapes, lib.shapes + cursor_shape_depth - 1, lib.shapes + cursor_shape_depth);
   lib.shapes[0] = shape;
   apply_cursor_shape(shape);
 }
 
 void cursor_shape_restore() {
-  screen_library& lib = library();
+  screen_library& lib = screen;
   std::move(lib.shapes + 1, lib.shapes + cursor_shape_depth, lib.shapes);  // the deepest entry stays, twice
   apply_cursor_shape(lib.shapes[0]);
 }
 
-int16_t cursor_shape_current() { return library().shapes[0]; }
+int16_t cursor_shape_current() { return screen.shapes[0]; }
 
 void screen_reset_for_test() {
-  start_library();
+  screen = initial_library;
   color_display = true;
 }

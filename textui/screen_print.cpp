@@ -42,25 +42,25 @@ void output_repeated(char character, int count) {
 }
 
 // Width and precision on the converted text, then out through the character output.
-void output_converted(const conversion& spec, const char* text, int length) {
-  const bool unchanged = spec.precision_given ? spec.precision == 0 : spec.width == 0;
+void output_converted(const conversion& layout, const char* text, int length) {
+  const bool unchanged = layout.precision_given ? layout.precision == 0 : layout.width == 0;
   if (unchanged) {
     output_text(text, length);
     return;
   }
-  if (spec.precision > 0 && length > spec.precision) length = spec.precision;
-  const int padding = spec.width > length ? spec.width - length : 0;
-  if (spec.left_justify) {
+  if (layout.precision > 0 && length > layout.precision) length = layout.precision;
+  const int padding = layout.width > length ? layout.width - length : 0;
+  if (layout.left_justify) {
     output_text(text, length);
     output_repeated(' ', padding);
   } else {
-    output_repeated(spec.zero_pad ? '0' : ' ', padding);  // zeros go before the sign too
+    output_repeated(layout.zero_pad ? '0' : ' ', padding);  // zeros go before the sign too
     output_text(text, length);
   }
 }
 
 // Converts one argument for the letter; false when the letter is no conversion.
-bool output_conversion(char letter, const conversion& spec, print_arguments& arguments) {
+bool output_conversion(char letter, const conversion& layout, print_arguments& arguments) {
   char number[number_text_capacity];
   int length = 0;
   switch (letter) {
@@ -84,23 +84,23 @@ bool output_conversion(char letter, const conversion& spec, print_arguments& arg
     case 's': {
       const char* text = arguments.next_text(arguments.context);
       if (text == nullptr) text = "(null)";
-      output_converted(spec, text, static_cast<int>(std::strlen(text)));
+      output_converted(layout, text, static_cast<int>(std::strlen(text)));
       return true;
     }
     default:
       return false;
   }
-  output_converted(spec, number, length);
+  output_converted(layout, number, length);
   return true;
 }
 
 // Walks one conversion that starts after the "%" at format; returns where the
 // walk goes on.
 const char* walk_conversion(const char* percent, print_arguments& arguments) {
-  conversion spec{};
+  conversion layout{};
   const char* at = percent + 1;
   if (*at == '-') {
-    spec.left_justify = true;
+    layout.left_justify = true;
     ++at;
   }
   bool width_started = false;
@@ -112,20 +112,20 @@ const char* walk_conversion(const char* percent, print_arguments& arguments) {
       return percent + 1;
     }
     if (c >= '0' && c <= '9') {
-      if (spec.precision_given) {
-        spec.precision = static_cast<uint8_t>(spec.precision * 10 + (c - '0'));
+      if (layout.precision_given) {
+        layout.precision = static_cast<uint8_t>(layout.precision * 10 + (c - '0'));
       } else {
-        if (!width_started && c == '0') spec.zero_pad = true;
+        if (!width_started && c == '0') layout.zero_pad = true;
         width_started = true;
-        spec.width = static_cast<uint8_t>(spec.width * 10 + (c - '0'));
+        layout.width = static_cast<uint8_t>(layout.width * 10 + (c - '0'));
       }
       continue;
     }
     if (c == '.') {
-      spec.precision_given = true;
+      layout.precision_given = true;
       continue;
     }
-    if (!output_conversion(c, spec, arguments)) {
+    if (!output_conversion(c, layout, arguments)) {
       write_plain_cell(static_cast<uint8_t>(c));  // shown as it is, control codes too
     }
     return at + 1;

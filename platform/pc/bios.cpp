@@ -32,8 +32,6 @@ struct pc_machine {
   const pc_backend* backend;           // terminal or headless
   bool backend_chosen;                 // pc_select_backend was called
   pc_backend_kind kind;
-  uint8_t screen[pc_screen_bytes];     // text screen memory
-  uint8_t bios_data[pc_bios_data_bytes];  // segment 0x40
   uint8_t port61;                      // last value written to port 0x61
   uint16_t timer2_divisor;             // reload value of timer 2
   uint16_t timer2_count;               // its counter, counting down
@@ -43,6 +41,11 @@ struct pc_machine {
   pc_folder_source folder_source;      // names the folder for the keys left at the end
   std::chrono::steady_clock::time_point last_refresh;
 };
+
+// Screen memory and the BIOS data area are objects of their own, so that a
+// sanitizer build sees any access past either of them.
+uint8_t screen_cells[pc_screen_bytes];
+uint8_t bios_data_cells[pc_bios_data_bytes];
 
 pc_machine machine{};
 
@@ -75,7 +78,7 @@ void follow_screen(pc_machine& pc) {
   if (now - pc.last_refresh >= refresh_interval) pc_refresh();
 }
 
-uint8_t bda_byte(uint16_t offset) { return machine.bios_data[offset % pc_bios_data_bytes]; }
+uint8_t bda_byte(uint16_t offset) { return bios_data_cells[offset % pc_bios_data_bytes]; }
 
 // The keyboard ring's words, or false when they do not describe a ring inside
 // the BIOS data area (a program wrote nonsense there): then it holds nothing.
@@ -109,12 +112,12 @@ const char* pc_setting(const char* name) {
 
 void pc_power_on() {
   for (int cell = 0; cell < pc_screen_bytes; cell += 2) {
-    machine.screen[cell] = ' ';
-    machine.screen[cell + 1] = 0x07;
+    screen_cells[cell] = ' ';
+    screen_cells[cell + 1] = 0x07;
   }
-  std::memset(machine.bios_data, 0, sizeof machine.bios_data);
+  std::memset(bios_data_cells, 0, pc_bios_data_bytes);
   const char* mode = pc_setting("PC_VIDEO_MODE");
-  machine.bios_data[bda_video_mode] = (mode != nullptr && std::strcmp(mode, "7") == 0) ? 7 : 3;
+  bios_data_cells[bda_video_mode] = (mode != nullptr && std::strcmp(mode, "7") == 0) ? 7 : 3;
   pc_set_bios_word(bda_cursor_type, 0x0607);
   pc_set_bios_word(pc_bda_keyboard_head, pc_bda_keyboard_buffer);
   pc_set_bios_word(pc_bda_keyboard_tail, pc_bda_keyboard_buffer);
@@ -127,14 +130,20 @@ void pc_power_on() {
   machine.timer2_read_high = false;
 }
 
-uint8_t* pc_screen_memory() { return running_machine().screen; }
+uint8_t* pc_screen_memory() {
+  running_machine();
+  return screen_cells;
+}
 
 uint8_t pc_video_mode() {
   follow_screen(running_machine());
   return bda_byte(bda_video_mode);
 }
 
-void pc_headless_set_video_mode(uint8_t mode) { running_machine().bios_data[bda_video_mode] = mode == 7 ? 7 : 3; }
+void pc_headless_set_video_mode(uint8_t mode) {
+  running_machine();
+  bios_data_cells[bda_video_mode] = mode == 7 ? 7 : 3;
+}
 
 void pc_set_cursor_type(uint8_t start_line, uint8_t end_line) {
   follow_screen(running_machine());
@@ -182,7 +191,10 @@ bool pc_keyboard_peek(uint16_t* key) {
   return true;
 }
 
-uint8_t* pc_bios_data_area() { return running_machine().bios_data; }
+uint8_t* pc_bios_data_area() {
+  running_machine();
+  return bios_data_cells;
+}
 
 uint16_t pc_bios_word(uint16_t offset) {
   running_machine();
@@ -190,9 +202,9 @@ uint16_t pc_bios_word(uint16_t offset) {
 }
 
 void pc_set_bios_word(uint16_t offset, uint16_t value) {
-  pc_machine& pc = running_machine();
-  pc.bios_data[offset % pc_bios_data_bytes] = static_cast<uint8_t>(value & 0xFF);
-  pc.bios_data[(offset + 1) % pc_bios_data_bytes] = static_cast<uint8_t>(value >> 8);
+  running_machine();
+  bios_data_cells[offset % pc_bios_data_bytes] = static_cast<uint8_t>(value & 0xFF);
+  bios_data_cells[(offset + 1) % pc_bios_data_bytes] = static_cast<uint8_t>(value >> 8);
 }
 
 std::vector<uint16_t> pc_keyboard_buffer_keys() {

@@ -105,8 +105,8 @@ bool terminal_is_large_enough(int* columns, int* rows) {
 void show_size_message(int columns, int rows) {
   char message[200];
   std::snprintf(message, sizeof message,
-                "\x1b[0m\x1b[H\x1b[2J\x1b[?25lThis program needs a terminal of at least 80 columns and 25 rows;"
-                "\r\nthis one has %d columns and %d rows. Enlarge it to go on.",
+                "\x1b[0m\x1b[H\x1b[2J\x1b[?25lThis program needs a terminal of at least\r\n"
+                "80 columns and 25 rows; this one has %d columns\r\nand %d rows. Enlarge it to go on.",
                 columns, rows);
   write_text(message);
   terminal.showing_size_message = true;
@@ -171,6 +171,12 @@ void drop_input(int count) {
 }
 
 bool terminal_next_key(uint16_t* key, bool wait) {
+  // Keys typed at the size message stay in the terminal until the screen can be shown.
+  while (terminal.showing_size_message) {
+    if (!wait) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (size_changed) terminal_refresh();
+  }
   for (;;) {
     decoded_key decoded = decode_terminal_key(terminal.input, terminal.input_length, true);
     if (decoded.consumed == 0 && terminal.input_length > 0 &&

@@ -85,6 +85,18 @@ TEST_F(bios_test, PeekedScriptKeyWaitsInTheRing) {
   EXPECT_THROW(pc_keyboard_read(), pc_keys_exhausted);
 }
 
+TEST_F(bios_test, KeyFileIsReadLineByLine) {
+  testing_support::temp_dir folder;
+  testing_support::write_file(folder / "keys.txt", "ab{Enter}\n{Bogus}\r\n{Up}\n");
+  ASSERT_TRUE(pc_headless_set_key_file((folder / "keys.txt").c_str()));
+  EXPECT_EQ(pc_keyboard_read(), 0x1E61);
+  EXPECT_EQ(pc_keyboard_read(), 0x3062);
+  EXPECT_EQ(pc_keyboard_read(), 0x1C0D);
+  EXPECT_EQ(pc_keyboard_read(), 0x4800);  // the line with an unknown name is left out
+  EXPECT_THROW(pc_keyboard_read(), pc_keys_exhausted);
+  EXPECT_FALSE(pc_headless_set_key_file((folder / "missing").c_str()));
+}
+
 TEST_F(bios_test, SpeakerSoundsWhileGateAndDataBitsAreSet) {
   pc_port_write(0x61, 0x01);
   EXPECT_EQ(pc_headless_beep_count(), 0);

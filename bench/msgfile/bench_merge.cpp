@@ -1,0 +1,151 @@
+// The merge of a pair of message files at the format's limits (4,799 options,
+// three languages): its time beside cp of the same bytes, and the peak resident
+// memory of mergemsg for files of about 5 MB and 50 MB.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "msgfile/merge.h"
+#include "platform/dos/dos.h"
+#include "support/recovery.h"
+
+namespace {
+
+constexpr int options_per_file = 4798;  // and LANGUAGE: 4,799, the most a file may hold
+constexpr int repetitions = 5;
+
+struct run_figures {
+  double seconds;
+  long peak_kilobytes;
+};
+
+// Deterministic text of about length bytes: words, CR LF lines and escapes.
+std::string sample_text(uint32_t seed, size_t length) {
+  static const char* const words[] = {"the", "board", "caller", "credits", "menu", "class", "key}", "~",
+                                      "logoff", "welcome", "|", "option", "days"};
+  std::string text;
+  while (text.size() < length) {
+    seed = seed * 1103515245u + 12345u;
+    const char* word = words[(seed >> 16) % (sizeof words / sizeof words[0])];
+    for (const char* c = word; *c != '\0'; ++c) {
+      if (*c == '}' || *c == '~') text += '~';
+      text += *c;
+    }
+    text += ((seed >> 8) % 9 == 0) ? "\r\n" : " ";
+  }
+  return text;
+}
+
+// One file of the pair; the new one changes some texts, adds options of its
+// own and lacks some of the old ones.
+void write_message_file(const std::filesystem::path& path, bool is_new, size_t text_length) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << "LANGUAGE {English/ANSI},{Deutsch/ANSI},{Francais/ANSI}\r\n\r\n";
+  for (int i = 0; i < options_per_file; ++i) {
+    const bool only_here = (i % 50 == 7);
+    char name[16];
+    std::snprintf(name, sizeof name, "%s%04d", only_here ? (is_new ? "NEW" : "OLD") : "OPT", i);
+    if (i % 10 == 0) out << "; Block " << i / 10 << " of the texts\r\n";
+    out << name << " {" << sample_text(i * 3 + (is_new ? 7 : 0), text_length) << "}";
+    for (int language = 1; language < 3; ++language) {
+      out << ",{" << sample_text(i * 3 + language + (is_new ? 7 : 0), text_length) << "}";
+    }
+    out << "   ; kept with the option\r\n\r\n";
+  }
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Runs a program to its end; its time and its peak resident memory. The child
+// is forked, not spawned with a shared address space: the kernel counts the
+// memory of the process that calls exec into the child's peak, and a forked
+// child holds only this program's few private pages.
+run_figures run_program(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  const double seconds = seconds_since(start);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s failed\n", argv[0]);
+    std::exit(1);
+  }
+  return {seconds, usage.ru_maxrss};
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+double merge_in_process_seconds() {
+  const auto start = std::chrono::steady_clock::now();
+  recovery_point_scope recovery;
+  try {
+    merge_text_blocks("C:\\OLD.MSG", "C:\\NEW.MSG", "C:\\OUT.MSG", "Deutsch/ANSI");
+  } catch (const recovery_return&) {
+    std::fprintf(stderr, "the merge stopped\n");
+    std::exit(1);
+  }
+  return seconds_since(start);
+}
+
+void measure_pair(const std::filesystem::path& folder, size_t text_length) {
+  const auto old_file = folder / "OLD.MSG";
+  const auto new_file = folder / "NEW.MSG";
+  write_message_file(old_file, false, text_length);
+  write_message_file(new_file, true, text_length);
+  const double megabytes = std::filesystem::file_size(old_file) / 1e6;
+
+  std::vector<double> merge_times, mergemsg_times, cp_times;
+  long mergemsg_peak = 0, cp_peak = 0;
+  for (int i = 0; i < repetitions; ++i) {
+    merge_times.push_back(merge_in_process_seconds());
+    const run_figures merged = run_program({MERGEMSG_PROGRAM, "C:\\OLD.MSG", "C:\\NEW.MSG", "C:\\OUT.MSG", "Deutsch/ANSI"});
+    const run_figures copied = run_program({"/bin/cp", old_file.string(), (folder / "COPY.MSG").string()});
+    mergemsg_times.push_back(merged.seconds);
+    cp_times.push_back(copied.seconds);
+    mergemsg_peak = std::max(mergemsg_peak, merged.peak_kilobytes);
+    cp_peak = std::max(cp_peak, copied.peak_kilobytes);
+  }
+  const double output_megabytes = std::filesystem::file_size(folder / "OUT.MSG") / 1e6;
+  std::printf("old %.1f MB, new %.1f MB, output %.1f MB (4,799 options, 3 languages, texts of %zu bytes)\n",
+              megabytes, std::filesystem::file_size(new_file) / 1e6, output_megabytes, text_length);
+  std::printf("  merge in process   %8.1f ms\n", median(merge_times) * 1e3);
+  std::printf("  mergemsg           %8.1f ms   peak RSS %6ld KB\n", median(mergemsg_times) * 1e3, mergemsg_peak);
+  std::printf("  cp OLD.MSG         %8.1f ms   peak RSS %6ld KB\n", median(cp_times) * 1e3, cp_peak);
+  std::printf("  mergemsg / cp      %8.2f\n", median(mergemsg_times) / median(cp_times));
+}
+
+}  // namespace
+
+int main() {
+  char pattern[] = "/tmp/qelvo-bench-msgfile-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) return 1;
+  const std::filesystem::path folder = pattern;
+  setenv("DOS_DRIVE_C", folder.c_str(), 1);
+  dos_reload_settings();
+  measure_pair(folder, 340);   // about 5 MB a file
+  measure_pair(folder, 3450);  // about 50 MB a file
+  std::filesystem::remove_all(folder);
+  return 0;
+}

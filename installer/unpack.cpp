@@ -1,0 +1,146 @@
+// Archive unpacking and file refresh.
+#include "installer/unpack.h"
+
+#include <cstring>
+
+#include "installer/archive_copy.h"
+#include "installer/archive_list.h"
+#include "installer/module_name.h"
+#include "installer/state.h"
+#include "msgfile/merge.h"
+#include "support/fatal.h"
+#include "support/find.h"
+#include "support/paths.h"
+#include "support/spr.h"
+#include "support/text.h"
+#include "support/text_scan.h"
+
+namespace {
+
+// A member's extension is its last four characters.
+bool has_extension(const char* member, const char* extension) {
+  const size_t length = std::strlen(member);
+  return length >= 4 && same_text_nocase(member + length - 4, extension);
+}
+
+bool exists_in_destination(const char* name) {
+  dos_find_block found;
+  return fnd1st(&found, name, 0) != 0;
+}
+
+int16_t progress_step() { return static_cast<int16_t>(installer.archive_count + installer.members_done); }
+
+// "pkunzip.exe -# -o ARCHIVE MEMBER" from the destination, where it was copied;
+// its exit status, -1 when it could not be started.
+int run_pkunzip(const char* archive, const char* member) {
+  const char* const arguments[] = {"", "-#", "-o", archive, member, nullptr};
+  return dos_spawn("pkunzip.exe", arguments);
+}
+
+constexpr const char* updating_failure = "An error was encountered updating %s:\nPKUNZIP error number: %d";
+constexpr const char* unzipping_failure = "An error was encountered unzipping %s:\nPKUNZIP error number: %d";
+
+void extract_member(const char* archive, const char* member, const char* failure_format) {
+  const int status = run_pkunzip(archive, member);
+  if (status != 0) fatal_message(failure_format, member, status);
+}
+
+void collect_member_names(const char* archive) {
+  if (!open_archive(archive)) fatal_message("INVALID ZIP FILE: %s", archive);
+  installer.member_count = 0;
+  while (const char* name = next_archive_member()) {
+    if (installer.member_count == member_capacity) fatal_message("TOO MANY FILES IN %s", archive);
+    bounded_copy(installer.member_names[installer.member_count++], name, member_name_size);
+  }
+}
+
+// The operator's copy goes aside under its ".TTT" name (an interrupted run may
+// have left it there already), the new copy is unpacked under a work name, and
+// the merge writes the member's own name.
+void refresh_message_file(const char* archive, const char* member, const char* old_copy) {
+  dos_rename(member, old_copy);  // fails when the ".TTT" is already there: that one is the old version
+  show_progress(spr("Updating %s", member), progress_step());
+  extract_member(archive, member, updating_failure);
+  char new_copy[work_name_size] = "nmsg*.new";
+  make_unique_name(new_copy);
+  dos_rename(member, new_copy);
+  merge_text_blocks(old_copy, new_copy, member, installer.update_all ? installer.language_name : nullptr);
+  dos_remove(new_copy);
+  dos_remove(old_copy);
+}
+
+// The existing definition is the member itself, or its disabled ".DMD" twin.
+bool find_old_definition(const char* member, char* old_definition) {
+  if (exists_in_destination(member)) {
+    bounded_copy(old_definition, member, member_name_size);
+    return true;
+  }
+  bounded_copy(old_definition, spr("%s.DMD", base_name(member)), member_name_size);
+  return exists_in_destination(old_definition);
+}
+
+void refresh_module_definition(const char* archive, const char* member) {
+  char old_definition[member_name_size];
+  char old_copy[work_name_size] = "nmdf*.old";
+  const bool has_old = find_old_definition(member, old_definition);
+  if (has_old) {
+    make_unique_name(old_copy);
+    dos_rename(old_definition, old_copy);
+    show_progress(spr("Updating %s", member), progress_step());
+  } else {
+    show_progress(spr("Unzipping %s", member), progress_step());
+  }
+  extract_member(archive, member, unzipping_failure);
+  if (!has_old) return;
+  char new_copy[work_name_size] = "nmdf*.new";
+  make_unique_name(new_copy);
+  dos_rename(member, new_copy);
+  carry_module_name(old_copy, new_copy, old_definition);
+}
+
+void unpack_member(const char* archive, const char* member) {
+  ++installer.members_done;
+  if (installer.member_total < installer.members_done) installer.member_total = installer.members_done;
+
+  if (has_extension(member, ".MSG")) {
+    const char* old_copy = spr("%.*s.TTT", name_before_dot(member), member);
+    if (exists_in_destination(member) || exists_in_destination(old_copy)) {
+      char old_name[member_name_size];
+      bounded_copy(old_name, old_copy, member_name_size);
+      refresh_message_file(archive, member, old_name);
+      return;
+    }
+  }
+  if (keep_if_present(member)) {
+    show_progress(spr("%s ok as is", member), progress_step());
+    return;
+  }
+  if (has_extension(member, ".RLN")) bounded_copy(installer.notes_file_name, member, notes_file_name_size);
+  if (has_extension(member, ".MDF")) {
+    refresh_module_definition(archive, member);
+    return;
+  }
+  show_progress(spr("Unzipping %s", member), progress_step());
+  extract_member(archive, member, unzipping_failure);
+}
+
+}  // namespace
+
+int16_t name_before_dot(const char* name) {
+  const char* dot = std::strchr(name, '.');
+  return static_cast<int16_t>(dot != nullptr ? dot - name : static_cast<std::ptrdiff_t>(std::strlen(name)));
+}
+
+bool keep_if_present(const char* member) {
+  return (ends_with_nocase(member, ".DOC") || same_text_nocase(member, "NOFILE.DAT")) && exists_in_destination(member);
+}
+
+void unpack_archives() {
+  for (int16_t index = 0; index < installer.archive_count; ++index) {
+    const char* archive = installer.archive_names[index];
+    collect_member_names(archive);
+    for (int16_t member = 0; member < installer.member_count; ++member) {
+      unpack_member(archive, installer.member_names[member]);
+    }
+  }
+}

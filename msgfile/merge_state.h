@@ -1,0 +1,67 @@
+// The merge's state and its internal steps, shared by the merge's own files
+// (and visible to its tests).
+#pragma once
+
+#include <cstdint>
+
+#include "msgfile/scanner.h"
+#include "platform/dos/dos.h"
+
+constexpr int merge_path_capacity = 79;       // DOS paths: 80 bytes with the NUL
+constexpr int update_language_capacity = 15;  // the length of a language name in NUVARO.CFG
+constexpr uint16_t merge_body_size = 16384;   // a version text holds at most 16,383 characters
+constexpr int option_index_capacity = 4800;
+constexpr int16_t option_limit = 4799;        // the 4,800th option of a file stops the run
+constexpr int language_capacity = version_capacity;
+constexpr int16_t imported_language_limit = 99;  // no new language once the list holds 99
+constexpr int option_lookup_slots = 8192;     // a power of two, well above 4,800 names
+
+// One option of the old file: 13 bytes, so that 4,800 of them fit one 64 KB block.
+#pragma pack(push, 1)
+struct option_record {
+  char name[option_name_capacity + 1];  // as spelled in the old file
+  int32_t offset;                       // of its version 0 text
+};
+#pragma pack(pop)
+static_assert(sizeof(option_record) == 13);
+
+struct merge_state {
+  char old_path[merge_path_capacity + 1] = {};
+  char new_path[merge_path_capacity + 1] = {};
+  char output_path[merge_path_capacity + 1] = {};
+  char update_language[update_language_capacity + 1] = {};  // empty for UPDATE NEW
+  dos_file_handle old_file;     // read in binary mode
+  dos_file_handle new_file;     // read in binary mode
+  dos_file_handle output_file;  // written in binary mode
+  option_record* option_index = nullptr;  // the old file's options, in file order
+  int16_t old_option_count = 0;
+  // Record number of the first old option of each upper-cased name (-1 free),
+  // so that finding an option costs the same at any size of file.
+  int16_t* option_lookup = nullptr;
+  char* language_list[language_capacity] = {};  // old languages first, then new-only ones
+  int16_t old_language_count = 0;
+  int16_t language_count = 0;                   // entries of language_list
+  int16_t language_map[language_capacity] = {};  // new file's version of each language, -1 none
+  int16_t option_counter = 0;                    // options handled in the current pass
+  int32_t* saved_new_versions = nullptr;         // the new option's version_list during a merge
+  int16_t saved_new_count = 0;
+};
+
+extern merge_state merge;
+
+// Pass over the old file: names, offsets and languages.
+void index_old_options();
+// Stops the run at the 4,800th option of the current pass.
+void check_option_limit();
+// First old record of that name regardless of case, or -1.
+int16_t find_old_option(const char* name);
+
+// The new file's first option: its languages mapped onto the list, and the
+// LANGUAGE option written at the top of the output when either file has one.
+void take_new_languages(bool first_option_is_language);
+// One language of the new file's LANGUAGE option, as its version j.
+void register_language(const char* name, int16_t j);
+
+// Writes the versions and the rest of the line of the new file's current
+// option, merged with the old option of that name when there is one.
+void merge_with_old_option();

@@ -1,0 +1,141 @@
+// One option of the new file written to the output: its versions language by
+// language, from the new file alone or merged with the old option of its name.
+#include <algorithm>
+#include <cstdio>
+
+#include "msgfile/merge_state.h"
+#include "support/copy_bytes.h"
+#include "support/fatal.h"
+#include "support/text.h"
+
+namespace {
+
+constexpr int end_marker_width = 24;  // characters of the preceding text that can hold END_UPD
+
+// The comma rule of a version list: language 0's text follows the "{" that is
+// already written; a missing later language becomes a comma that is written
+// only when a present one follows, so trailing absent versions add nothing.
+struct version_list_writer {
+  dos_file* out;
+  int16_t pending_commas = 0;
+
+  // Writes the text now in body_buffer as language i's.
+  void present(int16_t i) {
+    for (; pending_commas > 0; --pending_commas) write_byte(out, ',');
+    if (i != 0) write_text(out, ",{");
+    write_body(out);
+    write_byte(out, '}');
+  }
+  void absent(int16_t i) {
+    if (i == 0) {
+      write_byte(out, '}');
+    } else {
+      ++pending_commas;
+    }
+  }
+};
+
+bool new_version_of(int16_t i, const int32_t* versions, int16_t count, int32_t* offset) {
+  const int16_t j = merge.language_map[i];
+  if (j == -1 || j >= count || versions[j] == 0) return false;
+  *offset = versions[j];
+  return true;
+}
+
+bool is_update_language(int16_t i) {
+  // UPDATE NEW names no language, not even one whose name is empty.
+  return merge.update_language[0] != '\0' && same_text_nocase(merge.language_list[i], merge.update_language);
+}
+
+void finish_option_line() {
+  write_text(merge.output_file.get(), scanner.rest_of_line);
+  write_text(merge.output_file.get(), "\r\n\r\n");
+}
+
+// An option that only the new file has: every language from the new file.
+void write_new_versions() {
+  dos_file* in = merge.new_file.get();
+  const int32_t resume = dos_ftell(in);
+  version_list_writer writer{merge.output_file.get()};
+  for (int16_t i = 0; i < merge.language_count; ++i) {
+    int32_t offset = 0;
+    if (new_version_of(i, scanner.version_list, scanner.version_count, &offset)) {
+      load_version(in, offset);
+      writer.present(i);
+    } else {
+      writer.absent(i);
+    }
+  }
+  dos_fseek(in, resume, SEEK_SET);
+  finish_option_line();
+}
+
+// END_UPD as the whole preceding text of a LEVEL option (LEVEL and digits only).
+bool ends_the_updates() {
+  const char* name = scanner.option_name;
+  if (!starts_with_nocase("LEVEL", name) || !all_digits(name + 5)) return false;
+  char marker[end_marker_width + 1];
+  bounded_copy(marker, skip_blanks(scanner.preceding_text), sizeof marker);
+  trim_trailing(marker);
+  return same_text_nocase(marker, "END_UPD") != 0;
+}
+
+// From the old option on, the old file goes to the output unchanged and the
+// new file is not read further.
+void copy_rest_of_old_file(int32_t old_offset) {
+  dos_file* old = merge.old_file.get();
+  dos_fseek(merge.new_file.get(), 0, SEEK_END);
+  dos_fseek(old, 0, SEEK_END);
+  const int32_t remaining = dos_ftell(old) - old_offset;
+  dos_fseek(old, old_offset, SEEK_SET);
+  // A short copy leaves the operator's later options out: that is a full disk too.
+  if (copy_file_bytes(old, merge.output_file.get(), remaining) != remaining) fatal_message("Disk full!");
+}
+
+void merge_versions(int32_t old_offset) {
+  dos_file* old = merge.old_file.get();
+  dos_file* in = merge.new_file.get();
+  merge.saved_new_count = scanner.version_count;
+  std::copy(scanner.version_list, scanner.version_list + scanner.version_count, merge.saved_new_versions);
+
+  scanner.current_input = old;
+  dos_fseek(old, old_offset, SEEK_SET);
+  read_body(old, scanner.body_buffer);
+  scan_alternate_versions();
+
+  const int32_t resume = dos_ftell(in);
+  version_list_writer writer{merge.output_file.get()};
+  for (int16_t i = 0; i < merge.language_count; ++i) {
+    const bool has_old = i < scanner.version_count && scanner.version_list[i] != 0;
+    int32_t new_offset = 0;
+    const bool has_new = new_version_of(i, merge.saved_new_versions, merge.saved_new_count, &new_offset);
+    if (has_new && (!has_old || is_update_language(i))) {
+      load_version(in, new_offset);
+      writer.present(i);
+    } else if (has_old) {
+      if (i > 0) load_version(old, scanner.version_list[i]);  // old version 0 is in the buffer already
+      writer.present(i);
+    } else {
+      writer.absent(i);
+    }
+  }
+  finish_option_line();
+  dos_fseek(in, resume, SEEK_SET);
+  scanner.current_input = in;
+}
+
+}  // namespace
+
+void merge_with_old_option() {
+  const int16_t record = find_old_option(scanner.option_name);
+  if (record == -1) {
+    write_new_versions();
+    return;
+  }
+  const int32_t old_offset = merge.option_index[record].offset;
+  if (ends_the_updates()) {
+    copy_rest_of_old_file(old_offset);
+  } else {
+    merge_versions(old_offset);
+  }
+}

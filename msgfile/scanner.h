@@ -1,0 +1,58 @@
+// The message file scanner: walks a .MSG file option by option, and reads and
+// writes version texts with their escapes.
+#pragma once
+
+#include <cstdint>
+
+struct dos_file;
+
+// Capacities of the scanner's fixed buffers, as the message file format sets them.
+constexpr int preceding_text_capacity = 1000;  // longer preceding texts keep their first 1000
+constexpr int option_name_capacity = 8;        // one to eight letters and digits
+constexpr int version_capacity = 100;          // at most 99 commas in one version list
+constexpr int rest_of_line_capacity = 128;     // the character after the 128th is dropped
+constexpr int end_of_file = -1;
+
+struct scanner_state {
+  dos_file* current_input = nullptr;         // the message file being scanned (not owned)
+  const char* file_label = "the .MSG file";  // names the file in the scanner's own messages
+  char preceding_text[preceding_text_capacity + 1] = {};  // free text before the option's name line
+  char option_name[option_name_capacity + 1] = {};        // as spelled in the file
+  int32_t* version_list = nullptr;  // offset of each version's text (after its "{"); 0 = absent
+  int16_t version_count = 0;        // version slots of the current option, 1 to 100
+  char* body_buffer = nullptr;      // one version's text, escapes undone, CRs removed
+  uint16_t body_size = 0;           // capacity of body_buffer, terminator included
+  char rest_of_line[rest_of_line_capacity + 1] = {};  // after the version list, CR and NUL removed
+  int16_t current_character = 0;    // ended the version list; -1 is end of file
+  int16_t indentation = 0;          // blanks read since the last LF before the option began
+};
+
+extern scanner_state scanner;
+
+// Allocates version_list on first use and a new body_buffer of size bytes.
+void set_body_buffer_size(uint16_t size);
+
+// Reads the preceding text, the name and version 0 of the next option of
+// current_input; false at end of file.
+bool scan_next_option();
+
+// Records the offsets of the further versions and skips their texts; returns
+// the character that ended the version list (-1 at end of file).
+int16_t scan_alternate_versions();
+
+// rest_of_line from the current character to the end of the line; consumes the LF.
+void read_rest_of_line();
+
+// Reads one version text from the file's position into destination (body_size
+// bytes) or skips it when destination is null. True when it ended at its "}".
+bool read_body(dos_file* file, char* destination);
+
+// Seeks to a version_list offset and reads that version into body_buffer.
+void load_version(dos_file* file, int32_t offset);
+
+// Writes body_buffer with CR before LF and a tilde before "}" and "~".
+void write_body(dos_file* out);
+
+// Output writes of the merge; a failed write stops the run with "Disk full!".
+void write_byte(dos_file* out, char c);
+void write_text(dos_file* out, const char* text);

@@ -1,0 +1,91 @@
+// The file refresh rules: module names carried over, the languages the host
+// has, and the names the unpacking step derives.
+#include <string>
+
+#include "installer/module_name.h"
+#include "installer/unpack.h"
+#include "installer/update_choice.h"
+#include "support/fatal.h"
+#include "tests/common/table.h"
+#include "tests/installer/steps_fixture.h"
+
+using testing_support::for_each_row;
+using testing_support::read_file;
+using testing_support::write_file;
+
+namespace {
+
+class refresh : public installer_testing::steps_fixture {};
+
+TEST_F(refresh, module_name_of_the_old_file_goes_into_the_new_one) {
+  struct row {
+    std::string input;  // the old file
+    std::string new_file;
+    std::string output;
+  };
+  const row rows[] = {
+      {"Module Name: Operator's Name\r\nX=1\r\n", "Module Name: QELVO\r\nY=2\r\n",
+       "Module Name: Operator's Name\r\nY=2\r\n"},
+      {"module name:Tight\r\n", "MODULE NAME: QELVO\r\n", "Module Name: Tight\r\n"},
+      {"Module Name:    \r\n", "Module Name: QELVO\r\n", "Module Name: QELVO\r\n"},  // blanks only: unchanged
+      {"No name here\r\n", "Module Name: QELVO\r\nY=2", "Module Name: QELVO\r\nY=2"},     // copied unchanged
+      {"Module Name: Kept  \r\n", "Module Name: QELVO\r\n", "Module Name: Kept  \r\n"},  // trailing blanks stay
+      {"Module Name: First\r\nModule Name: Second\r\n", "a\r\nModule Name: A\r\nModule Name: B\r\n",
+       "a\r\nModule Name: Second\r\nModule Name: Second\r\n"},
+      {"Module Name: " + std::string(60, 'L') + "\r\n", "Module Name: Q\r\n",
+       "Module Name: " + std::string(49, 'L') + "\r\n"},
+  };
+  for_each_row(rows, [&](const row& r) {
+    write_file(c_drive() / "NMDF0000.OLD", r.input);
+    write_file(c_drive() / "NMDF0000.NEW", r.new_file);
+    carry_module_name("nmdf0000.old", "nmdf0000.new", "QELVO.MDF");
+    EXPECT_EQ(read_file(c_drive() / "QELVO.MDF"), r.output);
+    EXPECT_FALSE(std::filesystem::exists(c_drive() / "NMDF0000.OLD"));
+    EXPECT_FALSE(std::filesystem::exists(c_drive() / "NMDF0000.NEW"));
+  });
+}
+
+TEST_F(refresh, missing_work_files_stop_the_run_and_the_other_one_stays) {
+  write_file(c_drive() / "NMDF0000.OLD", "Module Name: Mine\r\n");
+  EXPECT_THROW(carry_module_name("nmdf0000.old", "nmdf0000.new", "QELVO.DMD"), recovery_return);
+  EXPECT_STREQ(last_fatal_message(), "CAN'T READ FROM \"nmdf0000.new\"!");
+  EXPECT_TRUE(std::filesystem::exists(c_drive() / "NMDF0000.OLD"));
+  EXPECT_THROW(carry_module_name("nmdf0009.old", "nmdf0000.new", "QELVO.DMD"), recovery_return);
+  EXPECT_STREQ(last_fatal_message(), "CAN'T READ FROM \"nmdf0009.old\"!");
+}
+
+TEST_F(refresh, the_host_has_a_language_when_an_lng_line_begins_with_its_name) {
+  struct row {
+    std::string input;  // NUVARO.CFG
+    bool found;
+  };
+  const row rows[] = {
+      {"LNG=English/ANSI\r\n", true},
+      {"lng=english/ansi\r\n", true},            // case of key and value ignored
+      {"X=1\r\nLNG=  English/ANSI/More\r\n", true},  // a longer value that begins with the name
+      {"  LNG=English/ANSI\r\n", false},          // blanks before the key
+      {"LNG=Deutsch/ANSI\r\n", false},
+      {"LNGX=English/ANSI\r\n", false},
+      {"LNG=\r\n", false},
+  };
+  for_each_row(rows, [](const row& r) {
+    write_file(std::filesystem::path(getenv("DOS_DRIVE_C")) / "NUVARO.CFG", r.input);
+    EXPECT_EQ(host_has_language("English/ANSI"), r.found);
+  });
+  std::filesystem::remove(c_drive() / "NUVARO.CFG");
+  EXPECT_FALSE(host_has_language("English/ANSI"));
+}
+
+TEST_F(refresh, member_names_and_the_files_kept_as_they_are) {
+  EXPECT_EQ(name_before_dot("QELVO.MSG"), 5);
+  EXPECT_EQ(name_before_dot("README"), 6);
+  EXPECT_EQ(name_before_dot(".X"), 0);
+  write_file(c_drive() / "QELVO.DOC", "mine");
+  write_file(c_drive() / "NOFILE.DAT", "mine");
+  EXPECT_TRUE(keep_if_present("qelvo.doc"));
+  EXPECT_TRUE(keep_if_present("NoFile.Dat"));
+  EXPECT_FALSE(keep_if_present("OTHER.DOC"));   // missing: unzipped
+  EXPECT_FALSE(keep_if_present("QELVO.MSG"));
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// Version texts read with their escapes undone and CRs removed, and written
+// back with CR LF and escapes; a text cut at the buffer's size.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "msgfile/scanner.h"
+#include "tests/common/table.h"
+#include "tests/msgfile/msg_fixture.h"
+
+using msgfile_testing::drive_c_folder;
+using testing_support::for_each_row;
+
+namespace {
+
+class version_texts : public ::testing::Test {
+ protected:
+  void TearDown() override { set_body_buffer_size(16384); }
+
+  // The text of a version whose bytes follow its "{".
+  std::string read_text(const std::string& bytes, bool* closed = nullptr) {
+    folder_.put("BODY.MSG", bytes);
+    dos_file_handle in(dos_fopen("C:\\BODY.MSG", "rb"));
+    EXPECT_NE(in, nullptr);
+    const bool ended_at_brace = read_body(in.get(), scanner.body_buffer);
+    if (closed != nullptr) *closed = ended_at_brace;
+    return scanner.body_buffer;
+  }
+
+  std::string written_bytes(const std::string& text) {
+    put_in_buffer(text);
+    {
+      dos_file_handle out(dos_fopen("C:\\OUT.MSG", "wb"));
+      EXPECT_NE(out, nullptr);
+      write_body(out.get());
+    }
+    return folder_.get("OUT.MSG");
+  }
+
+  static void put_in_buffer(const std::string& text) {
+    ASSERT_LT(text.size(), scanner.body_size);
+    text.copy(scanner.body_buffer, text.size());
+    scanner.body_buffer[text.size()] = '\0';
+  }
+
+  drive_c_folder folder_;
+};
+
+struct read_row {
+  std::string input;
+  std::string text;
+  bool closed;
+};
+
+TEST_F(version_texts, ReadingUndoesEscapesAndDropsCarriageReturns) {
+  set_body_buffer_size(16384);
+  const read_row rows[] = {
+      {"x~}y}", "x}y", true},
+      {"~~}", "~", true},
+      {"~|~]}", "|]", true},
+      {"~a}", "~a", true},
+      {"~~~}}", "~}", true},
+      {"a~}}rest", "a}", true},
+      {"line1\r\nline2}", "line1\nline2", true},
+      {"a\rb\r\r}", "ab", true},
+      {"~\r}", "~", true},
+      {"}", "", true},
+      {"unfinished", "unfinished", false},
+      {"a~}", "a}", false},
+  };
+  for_each_row(rows, [&](const read_row& row) {
+    bool closed = !row.closed;
+    EXPECT_EQ(read_text(row.input, &closed), row.text);
+    EXPECT_EQ(closed, row.closed);
+  });
+}
+
+struct write_row {
+  std::string input;
+  std::string bytes;
+};
+
+TEST_F(version_texts, WritingAddsCarriageReturnsAndTildes) {
+  set_body_buffer_size(16384);
+  const write_row rows[] = {
+      {"x}y~", "x~}y~~"},
+      {"a|b]", "a|b]"},
+      {"line1\nline2\n", "line1\r\nline2\r\n"},
+      {"", ""},
+  };
+  for_each_row(rows, [&](const write_row& row) { EXPECT_EQ(written_bytes(row.input), row.bytes); });
+}
+
+TEST_F(version_texts, RoundTripsChangeOnlyLoneTildes) {
+  set_body_buffer_size(16384);
+  // Kept on purpose: "~a" comes back as "~~a", "~|" as "|".
+  EXPECT_EQ(written_bytes(read_text("~a}")), "~~a");
+  EXPECT_EQ(written_bytes(read_text("~|}")), "|");
+  EXPECT_EQ(written_bytes(read_text("x~}y~~\r\nz}")), "x~}y~~\r\nz");
+}
+
+TEST_F(version_texts, ALongTextIsCutAtTheBufferSize) {
+  set_body_buffer_size(8);  // seven characters and the NUL
+  bool closed = false;
+  EXPECT_EQ(read_text("abcdefghij}next", &closed), "abcdefg");
+  EXPECT_TRUE(closed);
+  // Escapes past the cut neither shorten nor overwrite the kept text.
+  EXPECT_EQ(read_text("abcdefg~}~~h}"), "abcdefg");
+  EXPECT_EQ(read_text("abcdef~}gh}"), "abcdef}");
+}
+
+}  // namespace
