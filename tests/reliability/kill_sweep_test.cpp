@@ -289,7 +289,7 @@ TEST_F(killed_installation, a_run_again_keeps_every_operator_text_and_file) {
   // Work files that the run again does not clear away: no loss, but told.
   for (const auto& [name, numbers] : left_over_after) {
     std::string points;
-    for (long number : numbers) points += " " + std::to_string(number);
+    for (long number : numbers) points.append(" ").append(std::to_string(number));
     std::cout << "left over: " << name << " after a kill before change" << points << "\n";
   }
 }
