@@ -74,7 +74,7 @@ show_result() {
   echo "== QELVO.MSG: the operator's old copy (sample/host) against the merged one:"
   if diff -u --strip-trailing-cr --label "old QELVO.MSG" --label "merged QELVO.MSG" \
     "$root/sample/host/QELVO.MSG" "$host/QELVO.MSG"; then
-    echo "(no difference: the installer did not get as far as the merge)"
+    echo "(no difference: nothing was merged into C:\\DRUMO)"
   fi
 }
 
@@ -88,8 +88,8 @@ show_host_hint() {
     echo "   cd $host && ./BBS"
     echo "   or one command line an argument: ./BBS modules \"logon 0 SYSOP\" \"enter 0 IV=YES KG=GOLD\" \"account SYSOP\""
   else
-    echo "== The host stand-in BBS is not in this build, so there is no host to start in"
-    echo "   $host yet; once it is built, the demo puts BBS there and it starts with: cd $host && ./BBS"
+    echo "== The host stand-in BBS is not in this build yet. Once it is, the demo puts it into"
+    echo "   C:\\DRUMO and the host starts there with: cd $host && ./BBS"
   fi
 }
 
