@@ -46,12 +46,13 @@ std::vector<zip_member> second_archive() {
           {"QELVO.DOC", "Release documentation\r\n"}};
 }
 
-// The operator's host folder: edited texts in both message files, the QELVO
-// module renamed and disabled (.DMD), the other module renamed.
+// The operator's host folder: edited texts in both message files (and a second
+// language the release does not bring), the QELVO module renamed and disabled
+// (.DMD), the other module renamed.
 const std::map<std::string, std::string> operator_files = {
     {"NUVARO.CFG", "LNG=English/ANSI\r\n"},
-    {"QELVO.MSG", "LANGUAGE {English/ANSI}\r\n\r\nLOGACT {NO}\r\n\r\nBYE0 {Operator farewell}\r\n\r\n"
-                  "BYE1 {Operator bye}\r\n"},
+    {"QELVO.MSG", "LANGUAGE {English/ANSI},{Deutsch/ANSI}\r\n\r\nLOGACT {NO}\r\n\r\n"
+                  "BYE0 {Operator farewell},{Auf Wiedersehen}\r\n\r\nBYE1 {Operator bye}\r\n"},
     {"QELVO.DMD", "Module Name: Harbour Services\r\nLibrary: QELVO.DLL\r\n"},
     {"OTHER.MDF", "Module Name: Harbour Other\r\nLibrary: OTHER.DLL\r\n"},
     {"OTHER.MSG", "GREETING {Operator greeting}\r\n"},
@@ -62,7 +63,8 @@ const std::map<std::string, std::string> operator_files = {
 // and the module names, QELVO staying disabled.
 const std::vector<std::pair<std::string, std::string>> operator_texts = {
     {"QELVO.MSG", "LOGACT {NO}"}, {"QELVO.MSG", "BYE0 {Operator farewell}"},
-    {"QELVO.MSG", "BYE1 {Operator bye}"}, {"OTHER.MSG", "GREETING {Operator greeting}"}};
+    {"QELVO.MSG", "BYE1 {Operator bye}"}, {"QELVO.MSG", ",{Auf Wiedersehen}"},
+    {"OTHER.MSG", "GREETING {Operator greeting}"}};
 const std::vector<std::pair<std::string, std::string>> operator_module_names = {
     {"QELVO.DMD", "Module Name: Harbour Services\r\n"}, {"OTHER.MDF", "Module Name: Harbour Other\r\n"}};
 
