@@ -1,9 +1,9 @@
 // The copy of the archives into the destination and the progress box.
 #include "installer/archive_copy.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "installer/source_disks.h"
 #include "installer/state.h"
@@ -35,9 +35,12 @@ void grow_archive_table() {
   ++installer.archive_capacity;
 }
 
-void write_source_name(const char* name) {
-  std::snprintf(installer.source_path + installer.source_end,
-                static_cast<size_t>(path_size - installer.source_end), "%s", name);
+// Two DOS paths of one file land on the same place, as DOS's true names would
+// show (function 60h).
+bool is_same_file(const char* first, const char* second) {
+  std::string first_place;
+  std::string second_place;
+  return dos_host_path(first, first_place) && dos_host_path(second, second_place) && first_place == second_place;
 }
 
 void copy_disk_archives(int16_t disk) {
@@ -65,6 +68,9 @@ void copy_archives() {
 }
 
 void copy_file(const char* from, const char* to) {
+  // Installing from the destination itself: opening the copy would empty the
+  // original, and it is where it should be already.
+  if (is_same_file(from, to)) return;
   if (installer.copy_buffer == nullptr) installer.copy_buffer = static_cast<uint8_t*>(mem_alloc(copy_buffer_size));
   dos_file_handle source(dos_fopen(from, "rb"));
   if (!source) fatal_message("UNABLE TO READ \"%s\"!", from);

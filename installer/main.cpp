@@ -100,8 +100,7 @@ void ask_for_destination() {
 }
 
 void copy_pkunzip() {
-  std::snprintf(installer.source_path + installer.source_end,
-                static_cast<size_t>(path_size - installer.source_end), "pkunzip.exe");
+  write_source_name("pkunzip.exe");
   dos_find_block found;
   if (fnd1st(&found, installer.source_path, 0)) copy_file(installer.source_path, "pkunzip.exe");
 }

@@ -1,17 +1,16 @@
 // Source disks and the disk-1 record.
 #include "installer/source_disks.h"
 
-#include <cstdio>
 
 #include "installer/state.h"
 #include "installer/stored_screens.h"
+#include "support/spr.h"
 #include "textui/keyboard.h"
 #include "textui/screen.h"
 
 dos_file_handle ask_for_disk(int16_t disk, bool prompt_first) {
   cursor_shape(cursor_hidden);
-  char* name_place = installer.source_path + installer.source_end;
-  std::snprintf(name_place, static_cast<size_t>(path_size - installer.source_end), "disk%d.did", disk);
+  write_source_name(spr("disk%d.did", disk));
   for (;;) {
     if (!prompt_first) {
       dos_file_handle identity(dos_fopen(installer.source_path, "r"));

@@ -95,6 +95,10 @@ extern installer_state installer;
 // screen left as it is.
 [[noreturn]] void quit_installer();
 
+// Writes a file name behind the source directory (at source_end), so that
+// source_path names that file of the source.
+void write_source_name(const char* name);
+
 // The bell, as the installer sounds it: BEL written to the screen.
 void sound_bell();
 

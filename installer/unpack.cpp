@@ -1,6 +1,7 @@
 // Archive unpacking and file refresh.
 #include "installer/unpack.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "installer/archive_copy.h"
@@ -69,23 +70,39 @@ void refresh_message_file(const char* archive, const char* member, const char* o
   dos_remove(old_copy);
 }
 
-// The existing definition is the member itself, or its disabled ".DMD" twin.
-bool find_old_definition(const char* member, char* old_definition) {
-  if (exists_in_destination(member)) {
-    bounded_copy(old_definition, member, member_name_size);
-    return true;
+// The existing definition, and where it waits while the new one is unpacked.
+// The waiting name is made from the member, as a message file's ".TTT" is, so
+// that a run interrupted there finds it again: ".TTM" holds an enabled
+// definition, ".TTD" a disabled one. A work name of its own would be lost to
+// the next run, and with it the module name and the disabled state.
+struct old_definition {
+  char name[member_name_size];   // the member itself, or its disabled ".DMD" twin
+  char aside[member_name_size];
+};
+
+bool find_old_definition(const char* member, old_definition& old) {
+  char base[member_name_size];
+  bounded_copy(base, base_name(member), member_name_size);
+  const struct {
+    const char* aside_format;
+    const char* name;
+  } states[] = {{"%s.TTM", member}, {"%s.TTD", spr("%s.DMD", base)}};
+  // What an interrupted run put aside comes first: it is the operator's version.
+  for (const bool look_aside : {true, false}) {
+    for (const auto& state : states) {
+      std::snprintf(old.aside, sizeof old.aside, state.aside_format, base);
+      bounded_copy(old.name, state.name, member_name_size);
+      if (exists_in_destination(look_aside ? old.aside : old.name)) return true;
+    }
   }
-  bounded_copy(old_definition, spr("%s.DMD", base_name(member)), member_name_size);
-  return exists_in_destination(old_definition);
+  return false;
 }
 
 void refresh_module_definition(const char* archive, const char* member) {
-  char old_definition[member_name_size];
-  char old_copy[work_name_size] = "nmdf*.old";
-  const bool has_old = find_old_definition(member, old_definition);
+  old_definition old;
+  const bool has_old = find_old_definition(member, old);
   if (has_old) {
-    make_unique_name(old_copy);
-    dos_rename(old_definition, old_copy);
+    dos_rename(old.name, old.aside);  // fails when an interrupted run put it aside already
     show_progress(spr("Updating %s", member), progress_step());
   } else {
     show_progress(spr("Unzipping %s", member), progress_step());
@@ -95,7 +112,7 @@ void refresh_module_definition(const char* archive, const char* member) {
   char new_copy[work_name_size] = "nmdf*.new";
   make_unique_name(new_copy);
   dos_rename(member, new_copy);
-  carry_module_name(old_copy, new_copy, old_definition);
+  carry_module_name(old.aside, new_copy, old.name);
 }
 
 void unpack_member(const char* archive, const char* member) {

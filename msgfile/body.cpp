@@ -1,26 +1,44 @@
 // Version texts: reading them with their escapes undone and CRs removed, and
 // writing them back with CR LF line ends and escapes added.
-#include <cstdio>
+#include <algorithm>
+#include <cstring>
 
 #include "msgfile/scanner.h"
-#include "platform/dos/dos.h"
-#include "support/fatal.h"
 
 namespace {
 
 // "~" before one of these stands for the character alone.
 bool is_escaped_by_tilde(int c) { return c == '~' || c == '}' || c == '|' || c == ']'; }
 
+// Anything but the end of a text, the escape and a CR is stored as it is.
+bool is_plain_text(unsigned char c) { return c != '}' && c != '~' && c != '\r'; }
+
+// Takes the run of plain characters at the position, as far as the block
+// goes, storing what fits below limit: most of a text is read this way.
+void take_plain_run(message_input* file, char* destination, int* count, int limit) {
+  const unsigned char* start = file->block + file->next;
+  const unsigned char* end = file->block + file->block_length;
+  const unsigned char* stop = start;
+  while (stop < end && is_plain_text(*stop)) ++stop;
+  const int run = static_cast<int>(stop - start);
+  const int stored = std::clamp(limit - *count, 0, run);
+  if (destination != nullptr) std::memcpy(destination + *count, start, static_cast<size_t>(stored));
+  *count += stored;
+  file->next += run;
+}
+
 }  // namespace
 
-bool read_body(dos_file* file, char* destination) {
+bool read_body(message_input* file, char* destination) {
   const int limit = static_cast<int>(scanner.body_size) - 1;  // characters that fit beside the NUL
   int count = 0;
   bool escape = false;
   bool previous_was_counted = false;  // the character before this one took a place
   bool closed = false;
   for (;;) {
-    const int c = dos_fgetc(file);
+    // A run never ends in a tilde, so the careful path below sees every escape.
+    if (!escape) take_plain_run(file, destination, &count, limit);
+    const int c = input_getc(file);
     if (c == end_of_file) break;
     if (!escape && c == '}') {
       closed = true;
@@ -45,26 +63,21 @@ bool read_body(dos_file* file, char* destination) {
   return closed;
 }
 
-void load_version(dos_file* file, int32_t offset) {
-  dos_fseek(file, offset, SEEK_SET);
+void load_version(message_input* file, int32_t offset) {
+  input_seek(file, offset);
   read_body(file, scanner.body_buffer);
 }
 
-void write_byte(dos_file* out, char c) {
-  if (dos_fputc(static_cast<unsigned char>(c), out) == -1) fatal_message("Disk full!");
-}
+void write_text(message_output* out, const char* text) { output_write(out, text, std::strlen(text)); }
 
-void write_text(dos_file* out, const char* text) {
-  for (; *text != '\0'; ++text) write_byte(out, *text);
-}
-
-void write_body(dos_file* out) {
-  for (const char* text = scanner.body_buffer; *text != '\0'; ++text) {
-    if (*text == '\n') {
-      write_byte(out, '\r');
-    } else if (*text == '}' || *text == '~') {
-      write_byte(out, '~');
-    }
-    write_byte(out, *text);
+void write_body(message_output* out) {
+  const char* text = scanner.body_buffer;
+  for (;;) {
+    const size_t plain = std::strcspn(text, "\n}~");
+    output_write(out, text, plain);
+    text += plain;
+    if (*text == '\0') return;
+    output_putc(out, *text == '\n' ? '\r' : '~');
+    output_putc(out, *text++);
   }
 }

@@ -14,7 +14,7 @@ bool old_file_starts_with_language() {
 
 // The names are written as held, without escapes.
 void write_language_option() {
-  dos_file* out = merge.output_file.get();
+  message_output* out = &merge.output;
   write_text(out, "\r\nLANGUAGE {");
   for (int16_t i = 0; i < merge.language_count; ++i) {
     if (i != 0) write_text(out, ",{");
@@ -45,7 +45,7 @@ void take_new_languages(bool first_option_is_language) {
   if (first_option_is_language) {
     // Kept on purpose: the names after the first are read by seeking, and the
     // scan goes on after the last one, so the rest of its line is read again.
-    dos_file* in = merge.new_file.get();
+    message_input* in = &merge.new_input;
     for (int16_t i = 0; i < scanner.version_count; ++i) {
       if (scanner.version_list[i] == 0) fatal_message("Language name #%d omitted in %s", i, merge.new_path);
       if (i > 0) load_version(in, scanner.version_list[i]);

@@ -54,11 +54,23 @@ void open_merge_files() {
   }
   merge.output_file.reset(dos_fopen(merge.output_path, "wb"));
   if (!merge.output_file) fatal_message("Can't open %s for output!", merge.output_path);
+  attach_input(&merge.new_input, merge.new_file.get());
+  attach_input(&merge.old_input, merge.old_file.get());
+  attach_output(&merge.output, merge.output_file.get());
+}
+
+// A stopped merge still leaves what it had written, as the run had it.
+void flush_output_quietly() {
+  if (merge.output_file) {
+    dos_fwrite(merge.output.block, 1, static_cast<size_t>(merge.output.length), merge.output_file.get());
+  }
+  merge.output.length = 0;
 }
 
 // However the merge ends, the files are closed and the language names freed,
 // so that the next merge starts clean.
 void release_merge_files() {
+  flush_output_quietly();
   merge.output_file.reset();
   merge.old_file.reset();
   merge.new_file.reset();
@@ -79,7 +91,7 @@ struct merge_files_guard {
 };
 
 void write_option_head() {
-  dos_file* out = merge.output_file.get();
+  message_output* out = &merge.output;
   write_text(out, scanner.preceding_text);
   write_text(out, "\r\n");
   write_text(out, scanner.option_name);
@@ -88,7 +100,7 @@ void write_option_head() {
 
 void merge_new_options() {
   merge.option_counter = 0;
-  scanner.current_input = merge.new_file.get();
+  scanner.current_input = &merge.new_input;
   while (scan_next_option()) {
     check_option_limit();
     scan_alternate_versions();
@@ -119,5 +131,6 @@ void merge_text_blocks(const char* old_path, const char* new_path, const char* o
   merge_new_options();
   // The last buffered bytes reach the disk at the close: a failure there is
   // as much a full disk as one in the middle.
+  flush_output(&merge.output);
   if (dos_fclose(merge.output_file.release()) != 0) fatal_message("Disk full!");
 }

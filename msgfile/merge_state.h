@@ -26,25 +26,28 @@ struct option_record {
 static_assert(sizeof(option_record) == 13);
 
 struct merge_state {
-  char old_path[merge_path_capacity + 1] = {};
-  char new_path[merge_path_capacity + 1] = {};
-  char output_path[merge_path_capacity + 1] = {};
-  char update_language[update_language_capacity + 1] = {};  // empty for UPDATE NEW
+  char old_path[merge_path_capacity + 1] = {};     // the installed copy (the .TTT work name)
+  char new_path[merge_path_capacity + 1] = {};     // the release's copy
+  char output_path[merge_path_capacity + 1] = {};  // the message file's own name
+  char update_language[update_language_capacity + 1] = {};  // UPDATE ALL's language; empty for UPDATE NEW
   dos_file_handle old_file;     // read in binary mode
   dos_file_handle new_file;     // read in binary mode
   dos_file_handle output_file;  // written in binary mode
+  message_input old_input;      // the old file's bytes for the scanner
+  message_input new_input;      // the new file's bytes for the scanner
+  message_output output;        // what is written to the output file
   option_record* option_index = nullptr;  // the old file's options, in file order
-  int16_t old_option_count = 0;
+  int16_t old_option_count = 0;          // records filled
   // Record number of the first old option of each upper-cased name (-1 free),
   // so that finding an option costs the same at any size of file.
   int16_t* option_lookup = nullptr;
   char* language_list[language_capacity] = {};  // old languages first, then new-only ones
-  int16_t old_language_count = 0;
+  int16_t old_language_count = 0;               // the old file's languages, first in the list
   int16_t language_count = 0;                   // entries of language_list
   int16_t language_map[language_capacity] = {};  // new file's version of each language, -1 none
   int16_t option_counter = 0;                    // options handled in the current pass
   int32_t* saved_new_versions = nullptr;         // the new option's version_list during a merge
-  int16_t saved_new_count = 0;
+  int16_t saved_new_count = 0;                   // and its version_count
 };
 
 extern merge_state merge;

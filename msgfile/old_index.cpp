@@ -44,7 +44,7 @@ void add_old_language(const char* name) {
 }
 
 void take_old_languages() {
-  dos_file* old = merge.old_file.get();
+  message_input* old = &merge.old_input;
   merge.old_language_count = scanner.version_count;
   for (int16_t i = 0; i < scanner.version_count; ++i) {
     if (scanner.version_list[i] == 0) fatal_message("Language name #%d omitted in %s", i, merge.old_path);
@@ -71,7 +71,7 @@ void index_old_options() {
   std::fill(std::begin(merge.language_map), std::end(merge.language_map), int16_t{-1});
   std::fill(merge.option_lookup, merge.option_lookup + option_lookup_slots, free_slot);
   merge.option_counter = 0;
-  scanner.current_input = merge.old_file.get();
+  scanner.current_input = &merge.old_input;
   while (scan_next_option()) {
     scan_alternate_versions();
     check_option_limit();

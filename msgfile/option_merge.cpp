@@ -16,19 +16,19 @@ constexpr int end_marker_width = 24;  // characters of the preceding text that c
 // already written; a missing later language becomes a comma that is written
 // only when a present one follows, so trailing absent versions add nothing.
 struct version_list_writer {
-  dos_file* out;
+  message_output* out;
   int16_t pending_commas = 0;
 
   // Writes the text now in body_buffer as language i's.
   void present(int16_t i) {
-    for (; pending_commas > 0; --pending_commas) write_byte(out, ',');
+    for (; pending_commas > 0; --pending_commas) output_putc(out, ',');
     if (i != 0) write_text(out, ",{");
     write_body(out);
-    write_byte(out, '}');
+    output_putc(out, '}');
   }
   void absent(int16_t i) {
     if (i == 0) {
-      write_byte(out, '}');
+      output_putc(out, '}');
     } else {
       ++pending_commas;
     }
@@ -48,15 +48,15 @@ bool is_update_language(int16_t i) {
 }
 
 void finish_option_line() {
-  write_text(merge.output_file.get(), scanner.rest_of_line);
-  write_text(merge.output_file.get(), "\r\n\r\n");
+  write_text(&merge.output, scanner.rest_of_line);
+  write_text(&merge.output, "\r\n\r\n");
 }
 
 // An option that only the new file has: every language from the new file.
 void write_new_versions() {
-  dos_file* in = merge.new_file.get();
-  const int32_t resume = dos_ftell(in);
-  version_list_writer writer{merge.output_file.get()};
+  message_input* in = &merge.new_input;
+  const int32_t resume = input_tell(in);
+  version_list_writer writer{&merge.output};
   for (int16_t i = 0; i < merge.language_count; ++i) {
     int32_t offset = 0;
     if (new_version_of(i, scanner.version_list, scanner.version_count, &offset)) {
@@ -66,7 +66,7 @@ void write_new_versions() {
       writer.absent(i);
     }
   }
-  dos_fseek(in, resume, SEEK_SET);
+  input_seek(in, resume);
   finish_option_line();
 }
 
@@ -84,7 +84,8 @@ bool ends_the_updates() {
 // new file is not read further.
 void copy_rest_of_old_file(int32_t old_offset) {
   dos_file* old = merge.old_file.get();
-  dos_fseek(merge.new_file.get(), 0, SEEK_END);
+  input_seek_end(&merge.new_input);
+  flush_output(&merge.output);
   dos_fseek(old, 0, SEEK_END);
   const int32_t remaining = dos_ftell(old) - old_offset;
   dos_fseek(old, old_offset, SEEK_SET);
@@ -93,18 +94,18 @@ void copy_rest_of_old_file(int32_t old_offset) {
 }
 
 void merge_versions(int32_t old_offset) {
-  dos_file* old = merge.old_file.get();
-  dos_file* in = merge.new_file.get();
+  message_input* old = &merge.old_input;
+  message_input* in = &merge.new_input;
   merge.saved_new_count = scanner.version_count;
   std::copy(scanner.version_list, scanner.version_list + scanner.version_count, merge.saved_new_versions);
 
   scanner.current_input = old;
-  dos_fseek(old, old_offset, SEEK_SET);
+  input_seek(old, old_offset);
   read_body(old, scanner.body_buffer);
   scan_alternate_versions();
 
-  const int32_t resume = dos_ftell(in);
-  version_list_writer writer{merge.output_file.get()};
+  const int32_t resume = input_tell(in);
+  version_list_writer writer{&merge.output};
   for (int16_t i = 0; i < merge.language_count; ++i) {
     const bool has_old = i < scanner.version_count && scanner.version_list[i] != 0;
     int32_t new_offset = 0;
@@ -120,7 +121,7 @@ void merge_versions(int32_t old_offset) {
     }
   }
   finish_option_line();
-  dos_fseek(in, resume, SEEK_SET);
+  input_seek(in, resume);
   scanner.current_input = in;
 }
 

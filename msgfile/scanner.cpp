@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/dos/dos.h"
 #include "support/fatal.h"
 #include "support/mem.h"
 #include "support/text.h"
@@ -28,10 +27,10 @@ bool is_letter_or_digit(int c) {
 // line its text starts on. Returns the first character that is not blank.
 int skip_to_option_text() {
   scanner.indentation = 0;
-  int c = dos_fgetc(scanner.current_input);
+  int c = input_getc(scanner.current_input);
   while (is_blank(c)) {
     scanner.indentation = (c == '\n') ? int16_t{0} : static_cast<int16_t>(scanner.indentation + 1);
-    c = dos_fgetc(scanner.current_input);
+    c = input_getc(scanner.current_input);
   }
   return c;
 }
@@ -50,7 +49,7 @@ void set_body_buffer_size(uint16_t size) {
 }
 
 bool scan_next_option() {
-  dos_file* in = scanner.current_input;
+  message_input* in = scanner.current_input;
   int c = skip_to_option_text();
   if (c == end_of_file) return false;
 
@@ -58,7 +57,7 @@ bool scan_next_option() {
   char* text = scanner.preceding_text;
   int stored = 0;
   for (int i = 0; i < scanner.indentation && stored < preceding_text_capacity; ++i) text[stored++] = ' ';
-  const int32_t first_line_start = dos_ftell(in) - 1 - scanner.indentation;
+  const int32_t first_line_start = input_tell(in) - 1 - scanner.indentation;
 
   // The name is the last run of letters and digits before the "{"; a blank
   // resets the fill position but leaves the run, so "NAME {" keeps NAME.
@@ -81,7 +80,7 @@ bool scan_next_option() {
     const bool blank = is_blank(c);
     run_length = (previous_was_blank && !blank) ? 1 : run_length + 1;
     previous_was_blank = blank;
-    c = dos_fgetc(in);
+    c = input_getc(in);
   }
   text[stored] = '\0';
 
@@ -93,7 +92,7 @@ bool scan_next_option() {
 
   // The text ends two bytes before the name run: the CR LF ending the line
   // before the name line is not part of it.
-  const int32_t version_offset = dos_ftell(in);
+  const int32_t version_offset = input_tell(in);
   int32_t kept = (version_offset - 1) - run_length - 2 - first_line_start;
   if (kept < 0) kept = 0;
   if (kept > stored) kept = stored;
@@ -108,11 +107,11 @@ bool scan_next_option() {
 }
 
 int16_t scan_alternate_versions() {
-  dos_file* in = scanner.current_input;
+  message_input* in = scanner.current_input;
   int16_t slot = 0;
   bool text_just_read = true;  // version 0 was
   for (;;) {
-    const int c = dos_fgetc(in);
+    const int c = input_getc(in);
     if (c == ',') {
       if (++slot == version_capacity) {
         fatal_message("There are more than %d languages defined for option\n%s in %s.", version_capacity,
@@ -125,7 +124,7 @@ int16_t scan_alternate_versions() {
         fatal_message("The alternate language versions of %s in %s\nneed to be separated by commas",
                       scanner.option_name, scanner.file_label);
       }
-      scanner.version_list[slot] = dos_ftell(in);
+      scanner.version_list[slot] = input_tell(in);
       read_body(in, nullptr);  // end of file here just ends the text
       text_just_read = true;
     } else {
@@ -143,7 +142,7 @@ void read_rest_of_line() {
   int c = scanner.current_character;
   while (c != end_of_file && c != '\n' && stored < rest_of_line_capacity) {
     if (c != '\r' && c != '\0') scanner.rest_of_line[stored++] = static_cast<char>(c);
-    c = dos_fgetc(scanner.current_input);
+    c = input_getc(scanner.current_input);
   }
   scanner.rest_of_line[stored] = '\0';
 }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-struct dos_file;
+#include "msgfile/stream.h"
 
 // Capacities of the scanner's fixed buffers, as the message file format sets them.
 constexpr int preceding_text_capacity = 1000;  // longer preceding texts keep their first 1000
@@ -14,7 +14,7 @@ constexpr int rest_of_line_capacity = 128;     // the character after the 128th 
 constexpr int end_of_file = -1;
 
 struct scanner_state {
-  dos_file* current_input = nullptr;         // the message file being scanned (not owned)
+  message_input* current_input = nullptr;    // the message file being scanned (not owned)
   const char* file_label = "the .MSG file";  // names the file in the scanner's own messages
   char preceding_text[preceding_text_capacity + 1] = {};  // free text before the option's name line
   char option_name[option_name_capacity + 1] = {};        // as spelled in the file
@@ -45,14 +45,13 @@ void read_rest_of_line();
 
 // Reads one version text from the file's position into destination (body_size
 // bytes) or skips it when destination is null. True when it ended at its "}".
-bool read_body(dos_file* file, char* destination);
+bool read_body(message_input* file, char* destination);
 
 // Seeks to a version_list offset and reads that version into body_buffer.
-void load_version(dos_file* file, int32_t offset);
+void load_version(message_input* file, int32_t offset);
 
 // Writes body_buffer with CR before LF and a tilde before "}" and "~".
-void write_body(dos_file* out);
+void write_body(message_output* out);
 
-// Output writes of the merge; a failed write stops the run with "Disk full!".
-void write_byte(dos_file* out, char c);
-void write_text(dos_file* out, const char* text);
+// Writes a text as it is; a write that fails stops the run with "Disk full!".
+void write_text(message_output* out, const char* text);

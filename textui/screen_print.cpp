@@ -84,7 +84,9 @@ bool output_conversion(char letter, const conversion& layout, print_arguments& a
     case 's': {
       const char* text = arguments.next_text(arguments.context);
       if (text == nullptr) text = "(null)";
-      output_converted(layout, text, static_cast<int>(std::strlen(text)));
+      // A precision stops the reading too: the text need not be terminated within it.
+      const size_t longest = (layout.precision_given && layout.precision > 0) ? layout.precision : SIZE_MAX;
+      output_converted(layout, text, static_cast<int>(strnlen(text, longest)));
       return true;
     }
     default:

@@ -92,10 +92,8 @@ run_figures run_program(const std::vector<std::string>& arguments) {
   return {seconds, usage.ru_maxrss};
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+// The best of the runs: the least disturbed by whatever else the machine does.
+double best(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
 
 double merge_in_process_seconds() {
   const auto start = std::chrono::steady_clock::now();
@@ -130,10 +128,11 @@ void measure_pair(const std::filesystem::path& folder, size_t text_length) {
   const double output_megabytes = std::filesystem::file_size(folder / "OUT.MSG") / 1e6;
   std::printf("old %.1f MB, new %.1f MB, output %.1f MB (4,799 options, 3 languages, texts of %zu bytes)\n",
               megabytes, std::filesystem::file_size(new_file) / 1e6, output_megabytes, text_length);
-  std::printf("  merge in process   %8.1f ms\n", median(merge_times) * 1e3);
-  std::printf("  mergemsg           %8.1f ms   peak RSS %6ld KB\n", median(mergemsg_times) * 1e3, mergemsg_peak);
-  std::printf("  cp OLD.MSG         %8.1f ms   peak RSS %6ld KB\n", median(cp_times) * 1e3, cp_peak);
-  std::printf("  mergemsg / cp      %8.2f\n", median(mergemsg_times) / median(cp_times));
+  std::printf("  (best of %d runs)\n", repetitions);
+  std::printf("  merge in process   %8.1f ms\n", best(merge_times) * 1e3);
+  std::printf("  mergemsg           %8.1f ms   peak RSS %6ld KB\n", best(mergemsg_times) * 1e3, mergemsg_peak);
+  std::printf("  cp OLD.MSG         %8.1f ms   peak RSS %6ld KB\n", best(cp_times) * 1e3, cp_peak);
+  std::printf("  mergemsg / cp      %8.2f\n", best(mergemsg_times) / best(cp_times));
 }
 
 }  // namespace
@@ -144,6 +143,7 @@ int main() {
   const std::filesystem::path folder = pattern;
   setenv("DOS_DRIVE_C", folder.c_str(), 1);
   dos_reload_settings();
+  measure_pair(folder, 10);    // small texts: what is left is the work per option and the name lookup
   measure_pair(folder, 340);   // about 5 MB a file
   measure_pair(folder, 3450);  // about 50 MB a file
   std::filesystem::remove_all(folder);

@@ -79,9 +79,21 @@ TEST_F(installation, a_fresh_install_unpacks_every_member_and_leaves_bbs_typed) 
   // The prompts in their boxes, then the notes.
   EXPECT_TRUE(run.dumps.at(0).shows("Press ENTER"));
   EXPECT_TRUE(run.dumps.at(1).shows("Enter drive letter and path to install from:"));
+  EXPECT_NE(run.dumps.at(1).rows.at(9).find("█ A:  "), std::string::npos);  // started from the root of A:
   EXPECT_NE(run.dumps.at(2).rows.at(12).find("C:\\DRUMO"), std::string::npos);
   EXPECT_TRUE(run.dumps.at(3).shows(" Release Notes "));
   EXPECT_NE(run.dumps.at(3).rows.at(1).find("Line 01"), std::string::npos);
+}
+
+TEST_F(installation, installing_from_the_destination_itself_keeps_the_archives) {
+  // The disks' files copied into the host folder and installed from there.
+  sandbox.add_disk(sandbox.host, 1, "1 4 5000\r\n", {{"QELVO.ZIP", installer_testing::release_members()}}, true);
+  fs::copy_file(sandbox.host / "INSTALL.EXE", sandbox.disk_a / "INSTALL.EXE");
+  const std::string archive = sandbox.host_file("QELVO.ZIP");
+  const installer_run run = sandbox.run("{Enter}{Home}C:\\DRUMO{Enter}{Enter}{Esc}");
+  ASSERT_EQ(run.status, 0) << run.error_output;
+  EXPECT_EQ(sandbox.host_file("QELVO.ZIP"), archive);
+  EXPECT_EQ(sandbox.host_file("QELVO.MSG"), installer_testing::release_messages);
 }
 
 TEST_F(installation, an_installed_message_file_is_merged_in_the_mode_chosen) {
@@ -133,6 +145,22 @@ TEST_F(installation, update_new_for_a_rip_language_needs_yes_on_the_warning) {
                                                   installer_testing::release_messages, ""));
 }
 
+TEST_F(installation, a_language_name_longer_than_fifteen_characters_is_cut) {
+  add_release("1 4 5000 ENGLISH/ANSI-AND-MORE-WORDS\r\n");
+  add_host_file("QELVO.MSG", installer_testing::operator_messages);
+  add_host_file("NUVARO.CFG", "LNG=english/ansi-anything\r\n");
+  const installer_run run = sandbox.run(accept_all + "{Enter}{Esc}");
+  ASSERT_EQ(run.status, 0) << run.error_output;
+  EXPECT_TRUE(run.dumps.at(3).shows("UPDATE ALL - update all ENGLISH/ANSI-AN text blocks "));
+}
+
+TEST_F(installation, a_record_of_two_numbers_asks_for_disk_one_again) {
+  add_release("1 4\r\n");
+  const installer_run run = sandbox.run(accept_all + "{Esc}");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.last_key_wait()->shows("Please insert disk 1"));
+}
+
 TEST_F(installation, a_disabled_module_stays_disabled_under_its_own_name) {
   add_release();
   add_host_file("QELVO.DMD", "Module Name: Member Services\r\nLibrary: OLD\r\n");
@@ -165,6 +193,30 @@ TEST_F(installation, a_ttt_file_left_by_an_interrupted_run_is_the_old_version) {
               installer_testing::merged_by_mergemsg(installer_testing::operator_messages,
                                                     installer_testing::release_messages, ""));
     EXPECT_FALSE(sandbox.host_has("QELVO.TTT"));
+  });
+}
+
+TEST_F(installation, a_definition_put_aside_by_an_interrupted_run_keeps_its_name_and_state) {
+  struct row {
+    std::string input;  // the file put aside
+    std::string half_written;  // what the interrupted carry-over had written, if anything
+    std::string refreshed;     // the definition's name afterwards
+    std::string absent;
+  };
+  const row rows[] = {
+      {"QELVO.TTD", "", "QELVO.DMD", "QELVO.MDF"},
+      {"QELVO.TTD", "QELVO.DMD", "QELVO.DMD", "QELVO.MDF"},
+      {"QELVO.TTM", "QELVO.MDF", "QELVO.MDF", "QELVO.DMD"},
+  };
+  for_each_row(rows, [&](const row& r) {
+    install_sandbox fresh;
+    fresh.add_disk(fresh.disk_a, 1, "1 4 5000\r\n", {{"QELVO.ZIP", installer_testing::release_members()}}, true);
+    write_file(fresh.host / r.input, "Module Name: Member Services\r\nLibrary: OLD\r\n");
+    if (!r.half_written.empty()) write_file(fresh.host / r.half_written, "Library: QE");
+    ASSERT_EQ(fresh.run(accept_all_and_leave_notes).status, 0);
+    EXPECT_EQ(fresh.host_file(r.refreshed), "Module Name: Member Services\r\nLibrary: QELVO\r\n");
+    EXPECT_FALSE(fresh.host_has(r.absent));
+    EXPECT_FALSE(fresh.host_has(r.input));
   });
 }
 
@@ -311,7 +363,7 @@ TEST_F(installation, members_written_with_data_descriptors_are_all_unpacked) {
 TEST_F(installation, a_thousand_members_pass_and_one_more_stops_the_run) {
   std::vector<zip_member> members;
   for (int index = 0; index < 1000; ++index) {
-    const std::string name = "M" + std::to_string(index) + ".DOC";
+    const std::string name = std::string("M").append(std::to_string(index)).append(".DOC");
     members.push_back({name, "new"});
     add_host_file(name, "kept");  // kept as they are: no PKUNZIP run for each
   }

@@ -20,9 +20,10 @@ class version_texts : public ::testing::Test {
   // The text of a version whose bytes follow its "{".
   std::string read_text(const std::string& bytes, bool* closed = nullptr) {
     folder_.put("BODY.MSG", bytes);
-    dos_file_handle in(dos_fopen("C:\\BODY.MSG", "rb"));
-    EXPECT_NE(in, nullptr);
-    const bool ended_at_brace = read_body(in.get(), scanner.body_buffer);
+    dos_file_handle file(dos_fopen("C:\\BODY.MSG", "rb"));
+    EXPECT_NE(file, nullptr);
+    attach_input(&input_, file.get());
+    const bool ended_at_brace = read_body(&input_, scanner.body_buffer);
     if (closed != nullptr) *closed = ended_at_brace;
     return scanner.body_buffer;
   }
@@ -30,9 +31,11 @@ class version_texts : public ::testing::Test {
   std::string written_bytes(const std::string& text) {
     put_in_buffer(text);
     {
-      dos_file_handle out(dos_fopen("C:\\OUT.MSG", "wb"));
-      EXPECT_NE(out, nullptr);
-      write_body(out.get());
+      dos_file_handle file(dos_fopen("C:\\OUT.MSG", "wb"));
+      EXPECT_NE(file, nullptr);
+      attach_output(&output_, file.get());
+      write_body(&output_);
+      flush_output(&output_);
     }
     return folder_.get("OUT.MSG");
   }
@@ -44,6 +47,8 @@ class version_texts : public ::testing::Test {
   }
 
   drive_c_folder folder_;
+  message_input input_;
+  message_output output_;
 };
 
 struct read_row {

@@ -1,10 +1,5 @@
 // A disk that fills while the merge writes: the run stops with "Disk full!"
 // and the old and new files are left as they were, for a rerun.
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -96,28 +91,9 @@ TEST_F(full_disk, MergemsgUnderAFileSizeLimit) {
   const std::string new_file = pair_file("new text", 300);
   folder_.put("OLD.MSG", old_file);
   folder_.put("NEW.MSG", new_file);
-  int error_pipe[2];
-  ASSERT_EQ(pipe(error_pipe), 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(error_pipe[1], STDERR_FILENO);
-    close(error_pipe[0]);
-    const rlimit limit{8192, 8192};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    execl(MERGEMSG_PROGRAM, "mergemsg", "C:\\OLD.MSG", "C:\\NEW.MSG", "C:\\OUT.MSG", "English/ANSI",
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(error_pipe[1]);
-  std::string errors;
-  char chunk[256];
-  for (ssize_t got; (got = read(error_pipe[0], chunk, sizeof chunk)) > 0;) errors.append(chunk, static_cast<size_t>(got));
-  close(error_pipe[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << errors;
-  EXPECT_EQ(WEXITSTATUS(status), 70) << errors;
-  EXPECT_NE(errors.find("Disk full!"), std::string::npos) << errors;
+  const auto run = msgfile_testing::run_mergemsg({"C:\\OLD.MSG", "C:\\NEW.MSG", "C:\\OUT.MSG", "English/ANSI"}, 8192);
+  EXPECT_EQ(run.exit_status, 70) << run.output;
+  EXPECT_NE(run.output.find("Disk full!"), std::string::npos) << run.output;
   EXPECT_EQ(folder_.get("OLD.MSG"), old_file);
   EXPECT_EQ(folder_.get("NEW.MSG"), new_file);
   EXPECT_EQ(folder_.get("OUT.MSG").size(), 8192u);

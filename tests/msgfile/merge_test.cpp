@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <optional>
 #include <string>
 
+#include "platform/dos/host_calls.h"
 #include "tests/common/table.h"
 #include "tests/msgfile/msg_fixture.h"
 
@@ -187,6 +189,27 @@ TEST_F(merge_files, StopsWhenAFileCannotBeOpened) {
   const std::string long_path = "C:\\" + std::string(72, 'D') + "\\OUT.MSG";
   EXPECT_EQ(run("A {a}\r\n", "A {n}\r\n", update_new, long_path.c_str()),
             "Can't open " + long_path + " for output!");
+}
+
+// A folder that lets OLD.MSG be renamed but not read.
+int open_refusing_old(const char* path, int flags, mode_t mode) {
+  const std::string name = path;
+  if (name.size() >= 7 && name.compare(name.size() - 7, 7, "OLD.MSG") == 0) {
+    errno = EACCES;
+    return -1;
+  }
+  return dos_real_calls.open(path, flags, mode);
+}
+
+TEST_F(merge_files, StopsWhenTheRenamedOldFileCannotBeOpened) {
+  folder_.put("OUT.MSG", "A {edited}\r\n");
+  folder_.put("NEW.MSG", "A {release}\r\n");
+  dos_calls.open = open_refusing_old;
+  const std::string message =
+      stop_message_of([] { merge_text_blocks("C:\\OLD.MSG", "C:\\NEW.MSG", "C:\\OUT.MSG", nullptr); });
+  dos_calls = dos_real_calls;
+  EXPECT_EQ(message, "Can't open C:\\OLD.MSG for input!");
+  EXPECT_EQ(folder_.get("OLD.MSG"), "A {edited}\r\n");
 }
 
 TEST_F(merge_files, MissingOldFileIsTheOutputRenamed) {

@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/dos/dos.h"
 #include "support/fatal.h"
@@ -46,5 +51,41 @@ class drive_c_folder {
  private:
   testing_support::temp_dir folder_;
 };
+
+// How a run of the mergemsg tool ended.
+struct tool_run {
+  int exit_status;     // -1 when it did not exit by itself
+  std::string output;  // standard output and standard error
+};
+
+// Runs mergemsg with arguments in a child process; file_size_limit (bytes, 0
+// none) is the limit `ulimit -f` would set.
+inline tool_run run_mergemsg(const std::vector<std::string>& arguments, rlim_t file_size_limit = 0) {
+  int output_pipe[2];
+  if (pipe(output_pipe) != 0) return {-1, "no pipe"};
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(output_pipe[1], STDOUT_FILENO);
+    dup2(output_pipe[1], STDERR_FILENO);
+    close(output_pipe[0]);
+    if (file_size_limit != 0) {
+      const rlimit limit{file_size_limit, file_size_limit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    std::vector<char*> argv{const_cast<char*>("mergemsg")};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(MERGEMSG_PROGRAM, argv.data());
+    _exit(127);
+  }
+  close(output_pipe[1]);
+  tool_run run{-1, ""};
+  char chunk[256];
+  for (ssize_t got; (got = read(output_pipe[0], chunk, sizeof chunk)) > 0;) run.output.append(chunk, static_cast<size_t>(got));
+  close(output_pipe[0]);
+  int status = 0;
+  if (waitpid(child, &status, 0) == child && WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
+  return run;
+}
 
 }  // namespace msgfile_testing

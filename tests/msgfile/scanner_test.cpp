@@ -36,7 +36,8 @@ class scanner_files : public ::testing::Test {
     folder_.put("SCAN.MSG", bytes);
     file_.reset(dos_fopen("C:\\SCAN.MSG", "rb"));
     ASSERT_NE(file_, nullptr);
-    scanner.current_input = file_.get();
+    attach_input(&input_, file_.get());
+    scanner.current_input = &input_;
   }
 
   // Every option of the input, each with its rest of line.
@@ -54,12 +55,13 @@ class scanner_files : public ::testing::Test {
   }
 
   std::string text_at(int32_t offset) {
-    load_version(file_.get(), offset);
+    load_version(&input_, offset);
     return scanner.body_buffer;
   }
 
   drive_c_folder folder_;
   dos_file_handle file_;
+  message_input input_;
 };
 
 struct preceding_row {
@@ -164,7 +166,7 @@ TEST_F(scanner_files, RestOfLineStandsAtTheNextLine) {
   ASSERT_TRUE(scan_next_option());
   scan_alternate_versions();
   read_rest_of_line();
-  EXPECT_EQ(dos_fgetc(scanner.current_input), 'N');
+  EXPECT_EQ(input_getc(scanner.current_input), 'N');
 }
 
 TEST_F(scanner_files, RestOfLineKeeps128CharactersAndDropsTheNext) {

@@ -100,6 +100,14 @@ TEST_F(screen_print_test, VariadicCallsTakeWordsAndPointers) {
   EXPECT_EQ(screen_row(), 6);
 }
 
+TEST_F(screen_print_test, PrecisionStopsReadingAnUnterminatedText) {
+  // A device name in a driver header is 8 characters with no terminator.
+  const char device_name[8] = {'P', 'R', 'N', ' ', ' ', ' ', ' ', ' '};
+  screen_goto(0, 0);
+  screen_print("\"%.8s\"", device_name);
+  EXPECT_EQ(text_at(0, 0, 10), "\"PRN     \"");
+}
+
 TEST_F(screen_print_test, MalformedConversionCharacterIsAPlainCell) {
   screen_goto(0, 0);
   screen_print("%\n|");  // the line feed is shown, not carried out

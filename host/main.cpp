@@ -1,0 +1,81 @@
+// BBS, the host stand-in: started in its host folder, it loads the modules of
+// the folder's .MDF files and runs commands from its console, or from its
+// arguments (one command line each) for scripts.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "host/commands.h"
+#include "host/host_state.h"
+#include "host/session.h"
+
+namespace {
+
+constexpr int exit_command_failed = 1;
+constexpr int exit_cannot_start = 2;
+
+void usage() {
+  std::fputs(
+      "usage: BBS [--folder DIR] [--channels N] [COMMAND-LINE ...]\n"
+      "Without command lines, BBS reads commands from its console until quit.\n"
+      "With them, it runs each argument as one command line and ends: for example\n"
+      "  BBS \"logon 0 SYSOP\" \"enter 0 IV=YES KG=GOLD\" \"account SYSOP\"\n"
+      "Settings: HOST_CLOCK=\"YYYY-MM-DD HH:MM:SS\" stops the clock, HOST_TRACE=1\n"
+      "writes every account operation to standard error as it returns.\n",
+      stderr);
+}
+
+bool run_console() {
+  const bool interactive = isatty(STDIN_FILENO);
+  std::string line;
+  while (true) {
+    if (interactive) std::fputs("BBS> ", stdout);
+    std::fflush(stdout);
+    if (!std::getline(std::cin, line) || line == "quit" || line == "exit") break;
+    run_command(line, stdout);
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string folder = std::filesystem::current_path().string();
+  int channels = default_channel_count;
+  int first_command = 1;
+  for (; first_command < argc; ++first_command) {
+    const char* argument = argv[first_command];
+    if (std::strcmp(argument, "--folder") == 0 && first_command + 1 < argc) {
+      folder = argv[++first_command];
+    } else if (std::strcmp(argument, "--channels") == 0 && first_command + 1 < argc) {
+      channels = std::atoi(argv[++first_command]);
+    } else if (std::strcmp(argument, "--help") == 0) {
+      usage();
+      return 0;
+    } else {
+      break;
+    }
+  }
+  if (channels < 1 || channels > 1000) {
+    usage();
+    return exit_cannot_start;
+  }
+  std::string reason;
+  if (!host_start(folder, stderr, static_cast<int16_t>(channels), reason)) {
+    std::fprintf(stderr, "BBS cannot start: %s\n", reason.c_str());
+    return exit_cannot_start;
+  }
+  bool all_ran = true;
+  if (first_command == argc) {
+    run_console();
+  } else {
+    for (int index = first_command; index < argc; ++index) all_ran = run_command(argv[index], stdout) && all_ran;
+  }
+  host_stop();
+  return all_ran ? 0 : exit_command_failed;
+}

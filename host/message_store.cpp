@@ -1,0 +1,43 @@
+// Loading compiled message files and picking an option's text in the host's language.
+#include "host/message_store.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "support/text.h"
+
+bool load_message_file(const std::string& path, const std::string& language_name, message_file& file,
+                       std::string& reason) {
+  file.contents = {};
+  file.language = 0;
+  std::ifstream in(path, std::ios::binary);
+  if (path.empty() || !in) {
+    reason = "file not found";
+    return false;
+  }
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!mcv_decode(bytes, file.contents, reason)) return false;
+  for (size_t index = 0; index < file.contents.languages.size(); ++index) {
+    if (same_text_nocase(file.contents.languages[index].c_str(), language_name.c_str())) {
+      file.language = index;
+      return true;
+    }
+  }
+  reason = "language " + language_name + " not in the file; its first language is used";
+  return true;
+}
+
+const std::string* message_text(const message_file& file, int number) {
+  if (number < 1 || static_cast<size_t>(number) > file.contents.options.size()) return nullptr;
+  const mcv_option& option = file.contents.options[static_cast<size_t>(number) - 1];
+  if (option.texts[file.language]) return &*option.texts[file.language];
+  if (option.texts[0]) return &*option.texts[0];
+  return nullptr;
+}
+
+bool is_yes(const std::string* text) {
+  if (text == nullptr) return false;
+  const char* first = text->c_str();
+  while (is_white_space(*first)) ++first;
+  return *first == 'Y' || *first == 'y';
+}

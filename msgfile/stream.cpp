@@ -1,0 +1,66 @@
+// The blocks of message_input and message_output, filled and written through
+// the DOS layer.
+#include "msgfile/stream.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/dos/dos.h"
+#include "support/fatal.h"
+
+void attach_input(message_input* input, dos_file* file) {
+  input->file = file;
+  input->block_start = 0;
+  input->block_length = 0;
+  input->next = 0;
+}
+
+int refill_input(message_input* input) {
+  // The file is sought to the block's end every time, so that whoever moved it
+  // (the block copy after END_UPD) cannot shift what is read.
+  input->block_start += input->block_length;
+  input->block_length = 0;
+  input->next = 0;
+  if (dos_fseek(input->file, input->block_start, SEEK_SET) != 0) return -1;
+  input->block_length = static_cast<int32_t>(dos_fread(input->block, 1, stream_block_size, input->file));
+  if (input->block_length == 0) return -1;
+  return input->block[input->next++];
+}
+
+void input_seek(message_input* input, int32_t offset) {
+  if (offset >= input->block_start && offset <= input->block_start + input->block_length) {
+    input->next = offset - input->block_start;
+    return;
+  }
+  input->block_start = offset;
+  input->block_length = 0;
+  input->next = 0;
+}
+
+void input_seek_end(message_input* input) {
+  dos_fseek(input->file, 0, SEEK_END);
+  input_seek(input, dos_ftell(input->file));
+}
+
+void attach_output(message_output* output, dos_file* file) {
+  output->file = file;
+  output->length = 0;
+}
+
+void output_write(message_output* output, const char* bytes, size_t count) {
+  while (count > 0) {
+    if (output->length == stream_block_size) flush_output(output);
+    const size_t room = static_cast<size_t>(stream_block_size - output->length);
+    const size_t taken = count < room ? count : room;
+    std::memcpy(output->block + output->length, bytes, taken);
+    output->length += static_cast<int32_t>(taken);
+    bytes += taken;
+    count -= taken;
+  }
+}
+
+void flush_output(message_output* output) {
+  const size_t waiting = static_cast<size_t>(output->length);
+  output->length = 0;
+  if (dos_fwrite(output->block, 1, waiting, output->file) != waiting) fatal_message("Disk full!");
+}

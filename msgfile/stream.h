@@ -1,0 +1,49 @@
+// Message files read and written through a block of their own: the scanner
+// takes one character at a time, and a call into the DOS layer for each one
+// would cost more than all the rest of a merge.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct dos_file;
+
+// Room for the versions of a long option, so that reading them again after the
+// scan (by their offsets) is mostly a move inside the block.
+constexpr int32_t stream_block_size = 32768;
+
+// Reading: the bytes of the file from block_start on, handed out one by one.
+struct message_input {
+  dos_file* file = nullptr;   // open in binary mode; not owned
+  int32_t block_start = 0;    // file offset of block[0]
+  int32_t block_length = 0;   // bytes held
+  int32_t next = 0;           // index of the next byte to hand out
+  unsigned char block[stream_block_size];
+};
+
+// Starts reading a file that has just been opened.
+void attach_input(message_input* input, dos_file* file);
+// The next byte after the block, or -1 at the end of the file.
+int refill_input(message_input* input);
+inline int input_getc(message_input* input) {
+  return input->next < input->block_length ? input->block[input->next++] : refill_input(input);
+}
+inline int32_t input_tell(const message_input* input) { return input->block_start + input->next; }
+void input_seek(message_input* input, int32_t offset);  // from the start of the file
+void input_seek_end(message_input* input);
+
+// Writing: bytes gathered into the block and written a block at a time.
+struct message_output {
+  dos_file* file = nullptr;  // open in binary mode; not owned
+  int32_t length = 0;        // bytes waiting in the block
+  char block[stream_block_size];
+};
+
+void attach_output(message_output* output, dos_file* file);
+// Writes what waits; a write that does not take it all stops the run with "Disk full!".
+void flush_output(message_output* output);
+inline void output_putc(message_output* output, char c) {
+  if (output->length == stream_block_size) flush_output(output);
+  output->block[output->length++] = c;
+}
+void output_write(message_output* output, const char* bytes, size_t count);

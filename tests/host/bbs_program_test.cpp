@@ -1,0 +1,102 @@
+// The BBS program as scripts and people use it: the one-shot form with its
+// command lines as arguments, and the console reading them from its input.
+#include <gtest/gtest.h>
+
+#include "tests/host/host_fixture.h"
+#include "tests/host/program_runner.h"
+
+using host_testing::quoted;
+using host_testing::run_program;
+
+namespace {
+
+const std::string bbs = "HOST_CLOCK='2026-12-22 10:20:31' " + quoted(BBS_PROGRAM);
+
+struct BbsProgram : testing::Test {
+  testing_support::temp_dir folder;
+  void SetUp() override { host_testing::make_host_folder(folder.path(), true, "Deutsch/ANSI"); }
+};
+
+TEST_F(BbsProgram, OneShotShowsWhatTheUserSawAndWhatChanged) {
+  const host_testing::program_run run =
+      run_program(folder.path(), bbs + " 'logon 1 Sysop' 'enter 1 iv=yes sc=gold sd=7 kg=red pc=-50 bye=yes bm=10 '");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "Sysop is on channel 1\n"
+            "Account Actions returned 0\n"
+            "the user saw:\n"
+            "  | Tschuess 10!\n"
+            "the account changed:\n"
+            "  flags   0x00000000 -> 0x00004000\n"
+            "  class   NEW (perm 1, days 0, msg 0) -> GOLD (perm 1, days 7, msg 0)\n"
+            "  keys    given RED\n"
+            "  credits 0 -> -50\n"
+            "  posting -50, flag 0\n"
+            "channel call host_channel_op1(1, 0, -19, 0, \"*\")\n"
+            "channel call host_channel_op2(1, 0)\n"
+            "channel call host_channel_op3(1)\n"
+            "channel call host_channel_op4(1)\n"
+            "channel call host_channel_op5(1, 1)\n"
+            "the user was logged off\n");
+  EXPECT_EQ(run.err, "");
+
+  const host_testing::program_run shown = run_program(folder.path(), bbs + " 'account SYSOP' log");
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(shown.out,
+            "account Sysop\n"
+            "  class   GOLD (perm 1, days 7, msg 0)\n"
+            "  flags   0x00004000\n"
+            "  keys    RED\n"
+            "  credits -50 (paid 0)\n"
+            "  posting 1: -50, flag 0, 12/22/26 10:20:30\n"
+            "12/22/26 10:20:30 Sysop [****************************************]\n"
+            "12/22/26 10:20:30   [IV=YES SC=GOLD SD=7 KG=RED PC=-50 BYE=YES BM=10 ]\n"
+            "12/22/26 10:20:30 invisible flag [YES]\n"
+            "12/22/26 10:20:30 class name [GOLD]\n"
+            "12/22/26 10:20:30 class perm [1]\n"
+            "12/22/26 10:20:30 class days [7]\n"
+            "12/22/26 10:20:30 class msg [0]\n"
+            "12/22/26 10:20:30 key give [RED]\n"
+            "12/22/26 10:20:30 post credits [-50]\n"
+            "12/22/26 10:20:30 post flag [0]\n"
+            "12/22/26 10:20:30 logoff [13]\n");
+}
+
+TEST_F(BbsProgram, AFailedCommandSaysWhyAndEndsNonzero) {
+  const host_testing::program_run run =
+      run_program(folder.path(), bbs + " 'enter 0 IV=YES' 'account NOBODY' 'frobnicate' 'logon 9 X'");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            "error: no user on channel 0\n"
+            "error: no account NOBODY\n"
+            "error: unknown command frobnicate (help lists them)\n"
+            "error: no channel 9\n");
+}
+
+TEST_F(BbsProgram, ConsoleKeepsUsersOnTheirChannels) {
+  testing_support::write_file(folder / "script", "logon 0 ANN\nlogon 1 BOB\nenter 1 GO=files\nchannels\nquit\nchannels\n");
+  const host_testing::program_run run = run_program(folder.path(), bbs + " <script");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "ANN is on channel 0\n"
+            "BOB is on channel 1\n"
+            "Account Actions returned 1\n"
+            "the user saw:\n"
+            "  | You are now on page FILES.\n"
+            "the account is unchanged\n"
+            "page MAIN -> FILES\n"
+            "channel 0: ANN on page MAIN\n"
+            "channel 1: BOB on page FILES\n"
+            "channel 2: free\n"
+            "channel 3: free\n");
+}
+
+TEST_F(BbsProgram, AFolderWithoutAnyModuleStillStarts) {
+  testing_support::temp_dir empty;
+  const host_testing::program_run run = run_program(empty.path(), bbs + " modules 'logon 0 ANN' 'enter 0 IV=YES'");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "no module is loaded\nANN is on channel 0\nerror: no module is loaded\n");
+  EXPECT_EQ(run_program(empty.path(), bbs + " --channels 0").status, 2);
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// Reading a message file option by option and writing its compiled form.
+#include "tools/kalmex/compile_message_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "host/host_folder.h"
+#include "msgfile/scanner.h"
+#include "msgfile/stream.h"
+#include "platform/dos/dos.h"
+#include "support/fatal.h"
+#include "support/text.h"
+
+namespace {
+
+// The largest body buffer the scanner allows (its size is 16 bits); a text that
+// fills it has lost its end, which a compiler must not let pass.
+constexpr uint16_t body_capacity = 65535;
+
+bool is_level_option(const char* name) {
+  if (!starts_with_nocase("LEVEL", name)) return false;
+  for (const char* c = name + 5; *c != '\0'; ++c)
+    if (*c < '0' || *c > '9') return false;
+  return true;
+}
+
+std::string current_body(const char* option) {
+  const size_t length = std::strlen(scanner.body_buffer);
+  if (length >= body_capacity - 1u)
+    fatal_message("The text of %s in %s is longer than %u characters", option, scanner.file_label,
+                  body_capacity - 2u);
+  return std::string(scanner.body_buffer, length);
+}
+
+// Every version of the current option; the file is left where the scan goes on.
+std::vector<std::optional<std::string>> read_versions() {
+  std::vector<std::optional<std::string>> versions{current_body(scanner.option_name)};
+  scan_alternate_versions();
+  read_rest_of_line();
+  const int32_t next_option = input_tell(scanner.current_input);
+  for (int16_t slot = 1; slot < scanner.version_count; ++slot) {
+    if (scanner.version_list[slot] == 0) {
+      versions.emplace_back();
+      continue;
+    }
+    load_version(scanner.current_input, scanner.version_list[slot]);
+    versions.emplace_back(current_body(scanner.option_name));
+  }
+  input_seek(scanner.current_input, next_option);
+  return versions;
+}
+
+void take_languages(mcv_contents& contents, const std::vector<std::optional<std::string>>& versions) {
+  contents.languages.clear();
+  for (size_t slot = 0; slot < versions.size(); ++slot) {
+    if (!versions[slot] || versions[slot]->empty())
+      fatal_message("Language %zu of LANGUAGE is missing in %s", slot, scanner.file_label);
+    contents.languages.push_back(*versions[slot]);
+  }
+}
+
+void add_option(mcv_contents& contents, std::vector<std::optional<std::string>> versions) {
+  const char* name = scanner.option_name;
+  for (const mcv_option& earlier : contents.options)
+    if (same_text_nocase(earlier.name.c_str(), name)) fatal_message("Option %s is defined twice in %s", name, scanner.file_label);
+  if (versions.size() > contents.languages.size())
+    fatal_message("Option %s has %zu versions, but %s has %zu languages", name, versions.size(), scanner.file_label,
+                  contents.languages.size());
+  if (contents.options.size() >= static_cast<size_t>(mcv_max_options))
+    fatal_message("More than %d options in %s", mcv_max_options, scanner.file_label);
+  versions.resize(contents.languages.size());
+  contents.options.push_back({name, std::move(versions)});
+}
+
+void fail_on_host(const char* what, const std::string& path) {
+  fatal_message("Cannot %s %s: %s", what, path.c_str(), std::strerror(errno));
+}
+
+}  // namespace
+
+std::string compiled_name(const std::string& message_file_name) {
+  return lower_case(std::filesystem::path(message_file_name).stem().string()) + ".mcv";
+}
+
+mcv_contents read_message_file(const std::string& message_file_name) {
+  dos_file_handle input(dos_fopen(message_file_name.c_str(), "rb"));
+  if (!input) fatal_message("Cannot open %s (DOS error %d)", message_file_name.c_str(), dos_last_error());
+  auto stream = std::make_unique<message_input>();
+  attach_input(stream.get(), input.get());
+  scanner.current_input = stream.get();
+  scanner.file_label = message_file_name.c_str();
+  if (scanner.body_size != body_capacity) set_body_buffer_size(body_capacity);
+  mcv_contents contents;
+  contents.languages = {"English/ANSI"};  // a file without LANGUAGE has this one language
+  bool first = true;
+  while (scan_next_option()) {
+    std::vector<std::optional<std::string>> versions = read_versions();
+    if (same_text_nocase(scanner.option_name, "LANGUAGE")) {
+      if (!first) fatal_message("LANGUAGE must be the first option in %s", scanner.file_label);
+      take_languages(contents, versions);
+    } else if (!is_level_option(scanner.option_name)) {
+      add_option(contents, std::move(versions));
+    }
+    first = false;
+  }
+  scanner.current_input = nullptr;
+  scanner.file_label = "the .MSG file";
+  return contents;
+}
+
+void write_compiled_file(const mcv_contents& contents, const std::string& source_path,
+                         const std::string& compiled_path) {
+  const std::filesystem::path target(compiled_path);
+  // A dot-file is invisible to DOS, so a half-written temporary is never mistaken for a compiled file.
+  std::string temporary = (target.parent_path() / ".kalmex-XXXXXX").string();
+  const int file = mkstemp(temporary.data());
+  if (file < 0) fail_on_host("create a temporary beside", compiled_path);
+  const std::string bytes = mcv_encode(contents);
+  size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t step = write(file, bytes.data() + written, bytes.size() - written);
+    if (step <= 0) {
+      const int error = errno;
+      close(file);
+      unlink(temporary.c_str());
+      errno = error;
+      fail_on_host("write", compiled_path);
+    }
+    written += static_cast<size_t>(step);
+  }
+  fchmod(file, 0644);
+  const bool synced = fsync(file) == 0;
+  close(file);
+  std::error_code error;
+  std::filesystem::last_write_time(temporary, std::filesystem::last_write_time(source_path, error), error);
+  if (!synced || error || std::rename(temporary.c_str(), compiled_path.c_str()) != 0) {
+    unlink(temporary.c_str());
+    fail_on_host("replace", compiled_path);
+  }
+}
