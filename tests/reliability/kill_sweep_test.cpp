@@ -185,6 +185,12 @@ std::vector<std::string> module_definition_losses(const kill_point_result& point
   return found;
 }
 
+// The names under which an old message file or module definition waits; the
+// next install takes one left there for the operator's version.
+bool is_old_copy(const std::string& name) {
+  return name.ends_with(".TTT") || name.ends_with(".TTM") || name.ends_with(".TTD");
+}
+
 std::vector<std::string> left_over(const kill_point_result& point, const folder_files& expected) {
   std::vector<std::string> names;
   for (const auto& [name, text] : point.files) {
@@ -283,8 +289,8 @@ TEST_F(killed_installation, a_run_again_keeps_every_operator_text_and_file) {
     EXPECT_EQ(point.killed_status, killed) << describe(point) << ": the run was not killed there";
     EXPECT_EQ(text_and_file_losses(point, done.expected), std::vector<std::string>{}) << describe(point);
     for (const std::string& name : left_over(point, done.expected)) {
-      EXPECT_FALSE(name.ends_with(".TTT")) << describe(point) << ": " << name
-                                           << " would be the old copy of the next install";
+      EXPECT_FALSE(is_old_copy(name)) << describe(point) << ": " << name
+                                      << " would be the old copy of the next install";
       left_over_after[name].push_back(point.number);
     }
   }
@@ -296,11 +302,9 @@ TEST_F(killed_installation, a_run_again_keeps_every_operator_text_and_file) {
   }
 }
 
-// Off until the installer keeps an old module definition across a kill: between
-// the move of the old definition to its "nmdf*.old" work name and the end of the
-// carry-over, a run again finds no old definition, unpacks the release's as new,
-// and the operator's module name and a disabled module's .DMD state are gone.
-TEST_F(killed_installation, DISABLED_a_run_again_keeps_module_names_and_disabled_modules) {
+// The old definition waits under a name made from the member (".TTM", or ".TTD"
+// for a disabled one) that a run again finds, as a message file's ".TTT".
+TEST_F(killed_installation, a_run_again_keeps_module_names_and_disabled_modules) {
   const kill_sweep& done = sweep();
   for (const kill_point_result& point : done.results) {
     EXPECT_EQ(module_definition_losses(point, done.expected), std::vector<std::string>{}) << describe(point);
