@@ -22,6 +22,7 @@ drive_c=$demo/drive_c     # drive C:
 host=$drive_c/DRUMO       # C:\DRUMO, the installer's default destination
 screens=$demo/screens.txt
 keys_left=$demo/keys_left.txt
+children=$demo/children.log  # what pkunzip.exe and the compile step print
 scripted_keys='{Enter}{Enter}{Enter}{Enter}{Esc}'  # start, source, destination, UPDATE ALL, notes
 
 for program in installer/installer tools/mkdist/mkdist tools/pkunzip/pkunzip.exe module/libqelvo.so; do
@@ -51,7 +52,7 @@ is_interactive() {
 
 # The installer as the operator starts it: from A:, with C: holding the host folder.
 run_installer() {
-  (cd "$drive_c" && exec env DOS_DRIVE_A="$disks" DOS_DRIVE_C="$drive_c" "$@" \
+  (cd "$drive_c" && exec env DOS_DRIVE_A="$disks" DOS_DRIVE_C="$drive_c" DOS_CHILD_OUTPUT="$children" "$@" \
     "$disks/INSTALL.EXE" ${installer_arguments[@]+"${installer_arguments[@]}"})
 }
 
@@ -71,6 +72,11 @@ show_result() {
   echo "== The installer ended with status $status."
   echo "== The host folder $host:"
   (cd "$host" && ls -l)
+  echo "== QELVO.MDF names the module: $(grep -i '^Module Name:' "$host/QELVO.MDF" | tr -d '\r')"
+  if [ -s "$children" ]; then
+    echo "== What the programs the installer started printed ($children):"
+    cat "$children"
+  fi
   echo "== QELVO.MSG: the operator's old copy (sample/host) against the merged one:"
   if diff -u --strip-trailing-cr --label "old QELVO.MSG" --label "merged QELVO.MSG" \
     "$root/sample/host/QELVO.MSG" "$host/QELVO.MSG"; then
