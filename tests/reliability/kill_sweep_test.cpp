@@ -265,19 +265,15 @@ kill_sweep run_kill_sweep() {
 
 class killed_installation : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
+  void SetUp() override {
     setenv("QELVO_INSTALLER", KILL_POINT_INSTALLER, 1);
     setenv("QELVO_PKUNZIP", KILL_POINT_PKUNZIP, 1);
   }
-  // One sweep for the checks of this suite.
-  static const kill_sweep& sweep() {
-    static const kill_sweep done = run_kill_sweep();
-    return done;
-  }
 };
 
-TEST_F(killed_installation, a_run_again_keeps_every_operator_text_and_file) {
-  const kill_sweep& done = sweep();
+// One test for the whole sweep: CTest runs each test in a process of its own.
+TEST_F(killed_installation, a_run_again_after_a_kill_at_any_change_loses_nothing) {
+  const kill_sweep done = run_kill_sweep();
   ASSERT_GT(done.changes.size(), 20u);
   // The uninterrupted run itself keeps what the operator had.
   const kill_point_result uninterrupted{0, "none", 0, 0, "", done.expected};
@@ -288,6 +284,9 @@ TEST_F(killed_installation, a_run_again_keeps_every_operator_text_and_file) {
   for (const kill_point_result& point : done.results) {
     EXPECT_EQ(point.killed_status, killed) << describe(point) << ": the run was not killed there";
     EXPECT_EQ(text_and_file_losses(point, done.expected), std::vector<std::string>{}) << describe(point);
+    // The old definition waits under a name made from the member (".TTM", or
+    // ".TTD" for a disabled one) that a run again finds, as a message file's ".TTT".
+    EXPECT_EQ(module_definition_losses(point, done.expected), std::vector<std::string>{}) << describe(point);
     for (const std::string& name : left_over(point, done.expected)) {
       EXPECT_FALSE(is_old_copy(name)) << describe(point) << ": " << name
                                       << " would be the old copy of the next install";
@@ -299,15 +298,6 @@ TEST_F(killed_installation, a_run_again_keeps_every_operator_text_and_file) {
     std::string points;
     for (long number : numbers) points.append(" ").append(std::to_string(number));
     std::cout << "left over: " << name << " after a kill before change" << points << "\n";
-  }
-}
-
-// The old definition waits under a name made from the member (".TTM", or ".TTD"
-// for a disabled one) that a run again finds, as a message file's ".TTT".
-TEST_F(killed_installation, a_run_again_keeps_module_names_and_disabled_modules) {
-  const kill_sweep& done = sweep();
-  for (const kill_point_result& point : done.results) {
-    EXPECT_EQ(module_definition_losses(point, done.expected), std::vector<std::string>{}) << describe(point);
   }
 }
 
