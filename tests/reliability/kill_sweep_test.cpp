@@ -100,8 +100,9 @@ struct installation {
     write_file(keys, update_new_keys);
   }
 
-  // kill_at 0: counted, not killed.
+  // kill_at 0: counted, not killed. Each run counts from 1.
   void start_counted(long kill_at) {
+    fs::remove(sandbox.root / "count.txt");
     sandbox.environment = {{"QELVO_KILL_COUNTER", (sandbox.root / "count.txt").string()},
                            {"QELVO_KILL_AT", std::to_string(kill_at)},
                            {"QELVO_KILL_TRACE", (sandbox.root / "trace.txt").string()}};
@@ -124,9 +125,10 @@ struct installation {
 };
 
 struct kill_point_result {
-  long number = 0;           // the change that was not made
+  long number = 0;           // the change that was not made (in each killed run)
+  int kills = 1;             // runs killed there one after another
   std::string change;        // what it would have been
-  int killed_status = 0;     // of the killed run
+  int killed_status = 0;     // of the killed runs: the first not killed, or the last
   int rerun_status = 0;      // of the run again
   std::string rerun_log;     // CATASTRO.TXT after it
   folder_files files;        // the host folder after the run again
@@ -135,7 +137,8 @@ struct kill_point_result {
 constexpr int killed = 128 + 9;
 
 std::string describe(const kill_point_result& point) {
-  return "killed before change " + std::to_string(point.number) + " (" + point.change + ")";
+  return "killed before change " + std::to_string(point.number) + " (" + point.change + ")" +
+         (point.kills > 1 ? ", and the next run before its own change " + std::to_string(point.number) : "");
 }
 
 void find_lost_texts(const kill_point_result& point, const std::vector<std::pair<std::string, std::string>>& texts,
@@ -227,8 +230,9 @@ struct kill_sweep {
 };
 
 // The uninterrupted run, then each kill point, a batch of sandboxes at a time:
-// killed, then run again.
-kill_sweep run_kill_sweep() {
+// killed there (kills times, each run again killed before the change of the
+// same number), then run again to the end.
+kill_sweep run_kill_sweep(int kills) {
   kill_sweep sweep;
   installation reference;
   reference.start_counted(0);
@@ -240,17 +244,23 @@ kill_sweep run_kill_sweep() {
   const std::vector<long> points = kill_points(sweep.changes);
   const size_t batch = std::max(4u, std::thread::hardware_concurrency());
   for (size_t first = 0; first < points.size(); first += batch) {
+    const size_t count = std::min(points.size(), first + batch) - first;
     std::vector<std::unique_ptr<installation>> runs;
-    for (size_t index = first; index < std::min(points.size(), first + batch); ++index) {
-      runs.push_back(std::make_unique<installation>());
-      runs.back()->start_counted(points[index]);
+    for (size_t at = 0; at < count; ++at) runs.push_back(std::make_unique<installation>());
+    std::vector<int> killed_statuses(count);
+    for (int kill = 0; kill < kills; ++kill) {
+      for (size_t at = 0; at < count; ++at) runs[at]->start_counted(points[first + at]);
+      // Each run counts the same changes up to there (a failed rename counts too).
+      for (size_t at = 0; at < count; ++at) {
+        const int status = runs[at]->sandbox.finish().status;
+        if (status != killed || kill == 0) killed_statuses[at] = status;
+      }
     }
-    std::vector<int> killed_statuses;
-    for (auto& run : runs) killed_statuses.push_back(run->sandbox.finish().status);
     for (auto& run : runs) run->start_plain();
-    for (size_t at = 0; at < runs.size(); ++at) {
+    for (size_t at = 0; at < count; ++at) {
       kill_point_result point;
       point.number = points[first + at];
+      point.kills = kills;
       const std::string& change = sweep.changes[static_cast<size_t>(point.number - 1)];
       point.change = change.substr(change.find(' ') + 1);
       point.killed_status = killed_statuses[at];
@@ -263,26 +273,17 @@ kill_sweep run_kill_sweep() {
   return sweep;
 }
 
-class killed_installation : public ::testing::Test {
- protected:
-  void SetUp() override {
-    setenv("QELVO_INSTALLER", KILL_POINT_INSTALLER, 1);
-    setenv("QELVO_PKUNZIP", KILL_POINT_PKUNZIP, 1);
-  }
-};
-
-// One test for the whole sweep: CTest runs each test in a process of its own.
-TEST_F(killed_installation, a_run_again_after_a_kill_at_any_change_loses_nothing) {
-  const kill_sweep done = run_kill_sweep();
+// What every kill point of a sweep must have kept; the work files left over are told.
+void expect_nothing_lost(const kill_sweep& done) {
   ASSERT_GT(done.changes.size(), 20u);
   // The uninterrupted run itself keeps what the operator had.
-  const kill_point_result uninterrupted{0, "none", 0, 0, "", done.expected};
+  const kill_point_result uninterrupted{0, 0, "none", 0, 0, "", done.expected};
   ASSERT_EQ(text_and_file_losses(uninterrupted, done.expected), std::vector<std::string>{});
   ASSERT_EQ(module_definition_losses(uninterrupted, done.expected), std::vector<std::string>{});
 
   std::map<std::string, std::vector<long>> left_over_after;
   for (const kill_point_result& point : done.results) {
-    EXPECT_EQ(point.killed_status, killed) << describe(point) << ": the run was not killed there";
+    EXPECT_EQ(point.killed_status, killed) << describe(point) << ": a run was not killed there";
     EXPECT_EQ(text_and_file_losses(point, done.expected), std::vector<std::string>{}) << describe(point);
     // The old definition waits under a name made from the member (".TTM", or
     // ".TTD" for a disabled one) that a run again finds, as a message file's ".TTT".
@@ -299,6 +300,25 @@ TEST_F(killed_installation, a_run_again_after_a_kill_at_any_change_loses_nothing
     for (long number : numbers) points.append(" ").append(std::to_string(number));
     std::cout << "left over: " << name << " after a kill before change" << points << "\n";
   }
+}
+
+class killed_installation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("QELVO_INSTALLER", KILL_POINT_INSTALLER, 1);
+    setenv("QELVO_PKUNZIP", KILL_POINT_PKUNZIP, 1);
+  }
+};
+
+// A test a sweep: CTest runs each test in a process of its own.
+TEST_F(killed_installation, a_run_again_after_a_kill_at_any_change_loses_nothing) {
+  expect_nothing_lost(run_kill_sweep(1));
+}
+
+// A run again that is itself killed at the same step, where it finds what the
+// first one left halfway.
+TEST_F(killed_installation, a_run_again_after_two_kills_at_the_same_step_loses_nothing) {
+  expect_nothing_lost(run_kill_sweep(2));
 }
 
 }  // namespace
