@@ -219,7 +219,12 @@ int main() {
   }
   const double ratio = median(installer.seconds) / median(loop.seconds);
   std::printf("  installer / loop       %8.2f   (goal: at most %.1f, %s)\n", ratio, goal, ratio <= goal ? "met" : "missed");
-  std::printf("  installer peak RSS     %8ld KB\n", installer.peak_kilobytes);
+  // A forked child's figure starts from the pages this program holds at the
+  // fork, so it is the installer's own only while it is above this program's.
+  rusage own{};
+  getrusage(RUSAGE_SELF, &own);
+  std::printf("  installer peak RSS     %8ld KB   (this program's own: %ld KB)\n", installer.peak_kilobytes,
+              own.ru_maxrss);
   fs::remove_all(folder);
   return 0;
 }
