@@ -4,12 +4,10 @@
 // or disabled module lost and no file corrupted.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <iostream>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -69,7 +67,7 @@ const std::vector<std::pair<std::string, std::string>> operator_module_names = {
     {"QELVO.DMD", "Module Name: Harbour Services\r\n"}, {"OTHER.MDF", "Module Name: Harbour Other\r\n"}};
 
 bool is_module_definition(const std::string& name) {
-  return name.size() > 4 && (name.ends_with(".MDF") || name.ends_with(".DMD"));
+  return name.ends_with(".MDF") || name.ends_with(".DMD");
 }
 
 // Start box, source, destination, UPDATE NEW, leave the notes.
