@@ -29,7 +29,7 @@ bench: build
 	@bash scripts/bench.sh $(RELEASE_DIR)
 
 demo: build
-	@echo "The demo arrives with the installer; see README.md for what there is to run."
+	@bash scripts/demo.sh $(RELEASE_DIR) $(DEMO_ARGS)
 
 clean:
 	rm -rf build

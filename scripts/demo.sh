@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# The demo: a QELVO release made afresh from sample/release with the programs of a
+# build, a copy of the sample host folder to update, and the installer run on them
+# from A:. In a terminal the installer is yours to drive; without one (CI=true, or
+# standard input or output not a terminal) a scripted pass accepts every default,
+# leaves the release notes with ESC, and the result is shown.
+#
+#   scripts/demo.sh [BUILD_FOLDER [INSTALLER ARGUMENT...]]
+#
+# Any installer argument gives the monochrome display. DOS_FREE_C and the other
+# DOS_ and PC_ settings of the environment reach the installer.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$(cd "${1:-$root/build/release}" && pwd)
+shift $(($# > 0 ? 1 : 0))
+installer_arguments=("$@")
+
+demo=$root/build/demo
+disks=$demo/disks         # drive A: every disk of the release in one folder
+drive_c=$demo/drive_c     # drive C:
+host=$drive_c/DRUMO       # C:\DRUMO, the installer's default destination
+screens=$demo/screens.txt
+keys_left=$demo/keys_left.txt
+children=$demo/children.log  # what pkunzip.exe and the compile step print
+scripted_keys='{Enter}{Enter}{Enter}{Enter}{Esc}'  # start, source, destination, UPDATE ALL, notes
+
+for program in installer/installer tools/mkdist/mkdist tools/pkunzip/pkunzip.exe module/libqelvo.so; do
+  if [ ! -e "$build/$program" ]; then
+    echo "demo: $build/$program is missing; run 'make build' first." >&2
+    exit 1
+  fi
+done
+
+make_release() {
+  rm -rf "$demo"
+  mkdir -p "$drive_c"
+  "$build/tools/mkdist/mkdist" --one-folder --search "$build/module" \
+    --installer "$build/installer/installer" --pkunzip "$build/tools/pkunzip/pkunzip.exe" \
+    "$root/sample/release/QELVO.DSC" "$disks"
+  cp -r "$root/sample/host" "$host"
+  # A host folder of a built host stand-in has its programs: BBS for the typed
+  # start command, KALMEX.EXE for the installer's compile step.
+  if [ -x "$build/host/BBS" ] && [ -x "$build/tools/kalmex/kalmex" ] && [ -f "$root/host/install_host_programs.sh" ]; then
+    bash "$root/host/install_host_programs.sh" "$host" "$build"
+  fi
+}
+
+is_interactive() {
+  [ "${CI:-}" != true ] && [ -t 0 ] && [ -t 1 ]
+}
+
+# The installer as the operator starts it: from A:, with C: holding the host folder.
+run_installer() {
+  (cd "$drive_c" && exec env DOS_DRIVE_A="$disks" DOS_DRIVE_C="$drive_c" DOS_CHILD_OUTPUT="$children" "$@" \
+    "$disks/INSTALL.EXE" ${installer_arguments[@]+"${installer_arguments[@]}"})
+}
+
+terminal_command() {
+  echo "cd $drive_c && PC_BACKEND=terminal DOS_DRIVE_A=$disks DOS_DRIVE_C=$drive_c" \
+    "$disks/INSTALL.EXE" ${installer_arguments[@]+"${installer_arguments[@]}"}
+}
+
+# The last screen of a headless run: the glyph rows of the dump's final section.
+show_final_screen() {
+  awk '/^=== end/ { in_end = 1; rows = 0; next } in_end && rows < 25 { print; rows++ }' "$screens"
+}
+
+show_result() {
+  local status=$1
+  echo
+  echo "== The installer ended with status $status."
+  echo "== The host folder $host:"
+  (cd "$host" && ls -l)
+  echo "== QELVO.MDF names the module: $(grep -i '^Module Name:' "$host/QELVO.MDF" | tr -d '\r')"
+  if [ -s "$children" ]; then
+    echo "== What the programs the installer started printed ($children):"
+    cat "$children"
+  fi
+  echo "== QELVO.MSG: the operator's old copy (sample/host) against the merged one:"
+  if diff -u --strip-trailing-cr --label "old QELVO.MSG" --label "merged QELVO.MSG" \
+    "$root/sample/host/QELVO.MSG" "$host/QELVO.MSG"; then
+    echo "(no difference: nothing was merged into C:\\DRUMO)"
+  fi
+}
+
+show_host_hint() {
+  echo
+  if [ -s "$keys_left" ]; then
+    echo "== The installer typed $(head -n 1 "$keys_left") for $(sed -n 2p "$keys_left")."
+  fi
+  if [ -x "$host/BBS" ]; then
+    echo "== Start the host in the installed folder, as the typed BBS would:"
+    echo "   cd $host && ./BBS"
+    echo "   or one command line an argument: ./BBS modules \"logon 0 SYSOP\" \"enter 0 IV=YES KG=GOLD\" \"account SYSOP\""
+  else
+    echo "== The host stand-in BBS is not in this build yet. Once it is, the demo puts it into"
+    echo "   C:\\DRUMO and the host starts there with: cd $host && ./BBS"
+  fi
+}
+
+make_release
+echo "== Release disks in $disks (drive A:), host folder $host (C:\\DRUMO)."
+
+status=0
+if is_interactive; then
+  echo "== Running the installer in this terminal (80x25 or larger):"
+  echo "   $(terminal_command)"
+  # The terminal back end prints the keys left below the final screen itself.
+  run_installer PC_BACKEND=terminal || status=$?
+else
+  echo "== No terminal here: in one, the demo would run"
+  echo "   $(terminal_command)"
+  echo "== A scripted headless pass instead, keys $scripted_keys:"
+  run_installer PC_BACKEND=headless PC_KEYS="$scripted_keys" PC_DUMP="$screens" PC_KEYS_LEFT="$keys_left" || status=$?
+  show_final_screen
+fi
+show_result "$status"
+show_host_hint
+exit "$status"
