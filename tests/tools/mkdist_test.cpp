@@ -100,7 +100,7 @@ TEST_F(release_fixture, SeparateDisksWithTheRecordWorkedOut) {
   EXPECT_EQ(read_file(disk1 / "PKUNZIP.EXE"), std::string(777, 'p'));
   EXPECT_EQ(read_file(disk1 / "INSTALL.EXE"), std::string(999, 'i'));
   EXPECT_NE(fs::status(disk1 / "PKUNZIP.EXE").permissions() & fs::perms::owner_exec, fs::perms::none);
-  EXPECT_FALSE(fs::exists(disk2 / "PKUNZIP.EXE"));
+  EXPECT_EQ(read_file(disk2 / "PKUNZIP.EXE"), std::string(777, 'p'));  // the last disk asked for has it too
 
   std::vector<archive_member> first = read_archive(disk1 / "QELVO1.ZIP");
   EXPECT_EQ(names_of(first), (std::vector<std::string>{"QELVO.MSG", "QELVO.MDF", "QELVO.DLL"}));

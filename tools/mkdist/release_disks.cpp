@@ -106,8 +106,16 @@ bool write_release_disks(const release_description& release, const std::string& 
       !copy_program(options.installer_path, first_disk, installer_disk_name, installer_bytes, error)) {
     return false;
   }
-  if (!options.pkunzip_path.empty() && !copy_program(options.pkunzip_path, first_disk, pkunzip_disk_name, bytes, error)) {
-    return false;
+  if (!options.pkunzip_path.empty()) {
+    if (!copy_program(options.pkunzip_path, first_disk, pkunzip_disk_name, bytes, error)) return false;
+    // The installer copies PKUNZIP.EXE from the last disk it asked for, so that
+    // disk carries it too; the destination still holds one copy.
+    std::string last_disk = disk_folder(output_folder, options, record.disk_count);
+    int64_t copy_on_last_disk = 0;
+    if (record.disk_count > 1 && last_disk != first_disk &&
+        !copy_program(options.pkunzip_path, last_disk, pkunzip_disk_name, copy_on_last_disk, error)) {
+      return false;
+    }
   }
   if (bytes > INT32_MAX) return fail(error, "the release needs more bytes than the disk-1 record can say");
   record.bytes_needed = static_cast<int32_t>(bytes);
