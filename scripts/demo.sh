@@ -92,7 +92,7 @@ show_host_hint() {
   if [ -x "$host/BBS" ]; then
     echo "== Start the host in the installed folder, as the typed BBS would:"
     echo "   cd $host && ./BBS"
-    echo "   or one command line an argument: ./BBS modules \"logon 0 SYSOP\" \"enter 0 IV=YES KG=GOLD\" \"account SYSOP\""
+    echo "   or give it its command lines as arguments, one each: ./BBS modules \"logon 0 SYSOP\" \"enter 0 IV=YES KG=GOLD\" \"account SYSOP\""
   else
     echo "== The host stand-in BBS is not in this build yet. Once it is, the demo puts it into"
     echo "   C:\\DRUMO and the host starts there with: cd $host && ./BBS"
