@@ -15,16 +15,15 @@ void attach_input(message_input* input, dos_file* file) {
   input->next = 0;
 }
 
-int refill_input(message_input* input) {
+bool fill_input(message_input* input) {
   // The file is sought to the block's end every time, so that whoever moved it
   // (the block copy after END_UPD) cannot shift what is read.
   input->block_start += input->block_length;
   input->block_length = 0;
   input->next = 0;
-  if (dos_fseek(input->file, input->block_start, SEEK_SET) != 0) return -1;
+  if (dos_fseek(input->file, input->block_start, SEEK_SET) != 0) return false;
   input->block_length = static_cast<int32_t>(dos_fread(input->block, 1, stream_block_size, input->file));
-  if (input->block_length == 0) return -1;
-  return input->block[input->next++];
+  return input->block_length > 0;
 }
 
 void input_seek(message_input* input, int32_t offset) {

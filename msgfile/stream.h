@@ -23,8 +23,10 @@ struct message_input {
 
 // Starts reading a file that has just been opened.
 void attach_input(message_input* input, dos_file* file);
+// Reads the block that follows the one held; false at the end of the file.
+bool fill_input(message_input* input);
 // The next byte after the block, or -1 at the end of the file.
-int refill_input(message_input* input);
+inline int refill_input(message_input* input) { return fill_input(input) ? input->block[input->next++] : -1; }
 inline int input_getc(message_input* input) {
   return input->next < input->block_length ? input->block[input->next++] : refill_input(input);
 }
