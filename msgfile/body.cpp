@@ -89,6 +89,27 @@ struct body_text {
     std::memcpy(destination + count, from, static_cast<size_t>(stored));
     count += stored;
   }
+  // Stores the plain characters from the position on and returns the first
+  // special one (or end). Eight at a time while the text has room for a whole
+  // word: the bytes stored past a special one are overwritten or cut off.
+  const unsigned char* take_plain_run(const unsigned char* from, const unsigned char* end) {
+    if constexpr (std::endian::native == std::endian::little) {
+      for (; end - from >= 8 && limit - count >= 8; from += 8, count += 8) {
+        uint64_t word;
+        std::memcpy(&word, from, sizeof word);
+        std::memcpy(destination + count, &word, sizeof word);
+        const uint64_t marks = bytes_equal_to(word, '}') | bytes_equal_to(word, '~') | bytes_equal_to(word, '\r');
+        if (marks != 0) {
+          const int plain = std::countr_zero(marks) / 8;
+          count += plain;
+          return from + plain;
+        }
+      }
+    }
+    const unsigned char* stop = find_special(from, end);
+    store_run(from, stop);
+    return stop;
+  }
   // The character after a "~": an escaped one stands for itself alone; after
   // any other the tilde stays, and that character never starts an escape.
   void store_after_tilde(int c) {
@@ -101,6 +122,32 @@ struct body_text {
   }
 };
 
+// A LF goes out as CR LF, a "}" or "~" after a tilde.
+bool needs_more_than_itself(char c) { return c == '\n' || c == '}' || c == '~'; }
+
+// Writes the characters from text on up to the first that needs more than
+// itself, and returns it (or end). Eight at a time while the output's block
+// has room for a whole word: the bytes put past that character are overwritten.
+const char* write_plain_run(message_output* out, const char* text, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; end - text >= 8 && stream_block_size - out->length >= 8; text += 8, out->length += 8) {
+      uint64_t word;
+      std::memcpy(&word, text, sizeof word);
+      std::memcpy(out->block + out->length, &word, sizeof word);
+      const uint64_t marks = bytes_equal_to(word, '\n') | bytes_equal_to(word, '}') | bytes_equal_to(word, '~');
+      if (marks != 0) {
+        const int plain = std::countr_zero(marks) / 8;
+        out->length += plain;
+        return text + plain;
+      }
+    }
+  }
+  const char* stop = text;
+  while (stop < end && !needs_more_than_itself(*stop)) ++stop;
+  output_write(out, text, static_cast<size_t>(stop - text));
+  return stop;
+}
+
 }  // namespace
 
 bool read_body(message_input* file, char* destination) {
@@ -110,8 +157,7 @@ bool read_body(message_input* file, char* destination) {
   for (;;) {
     if (file->next == file->block_length && !fill_input(file)) break;
     const unsigned char* start = file->block + file->next;
-    const unsigned char* stop = find_special(start, file->block + file->block_length);
-    text.store_run(start, stop);
+    const unsigned char* stop = text.take_plain_run(start, file->block + file->block_length);
     file->next += static_cast<int32_t>(stop - start);
     if (file->next == file->block_length) continue;
     ++file->next;
@@ -142,11 +188,10 @@ void write_text(message_output* out, const char* text) { output_write(out, text,
 
 void write_body(message_output* out) {
   const char* text = scanner.body_buffer;
+  const char* const end = text + std::strlen(text);
   for (;;) {
-    const size_t plain = std::strcspn(text, "\n}~");
-    output_write(out, text, plain);
-    text += plain;
-    if (*text == '\0') return;
+    text = write_plain_run(out, text, end);
+    if (text == end) return;
     output_putc(out, *text == '\n' ? '\r' : '~');
     output_putc(out, *text++);
   }

@@ -28,12 +28,15 @@ class version_texts : public ::testing::Test {
     return scanner.body_buffer;
   }
 
-  std::string written_bytes(const std::string& text) {
+  // The bytes write_body gives for text, after the output's block already
+  // holds already_waiting bytes.
+  std::string written_bytes(const std::string& text, const std::string& already_waiting = "") {
     put_in_buffer(text);
     {
       dos_file_handle file(dos_fopen("C:\\OUT.MSG", "wb"));
       EXPECT_NE(file, nullptr);
       attach_output(&output_, file.get());
+      output_write(&output_, already_waiting.data(), already_waiting.size());
       write_body(&output_);
       flush_output(&output_);
     }
@@ -94,6 +97,11 @@ TEST_F(version_texts, WritingAddsCarriageReturnsAndTildes) {
       {"", ""},
   };
   for_each_row(rows, [&](const write_row& row) { EXPECT_EQ(written_bytes(row.input), row.bytes); });
+  // A text that runs over the end of the output's block.
+  for (int room : {1, 5, 8, 12}) {
+    const std::string waiting(static_cast<size_t>(stream_block_size - room), 'w');
+    EXPECT_EQ(written_bytes("abcdefghijk}l\nmnopqrstu~", waiting), waiting + "abcdefghijk~}l\r\nmnopqrstu~~") << room;
+  }
 }
 
 TEST_F(version_texts, RoundTripsChangeOnlyLoneTildes) {
