@@ -23,12 +23,16 @@ uint64_t bytes_equal_to(uint64_t word, unsigned char c) {
   return (zero_where_equal - every_byte) & ~zero_where_equal & (every_byte << 7);
 }
 
+uint64_t special_marks(uint64_t word) {
+  return bytes_equal_to(word, '}') | bytes_equal_to(word, '~') | bytes_equal_to(word, '\r');
+}
+
 const unsigned char* find_special(const unsigned char* from, const unsigned char* end) {
   if constexpr (std::endian::native == std::endian::little) {
     for (; end - from >= 8; from += 8) {
       uint64_t word;
       std::memcpy(&word, from, sizeof word);
-      const uint64_t marks = bytes_equal_to(word, '}') | bytes_equal_to(word, '~') | bytes_equal_to(word, '\r');
+      const uint64_t marks = special_marks(word);
       if (marks != 0) return from + std::countr_zero(marks) / 8;
     }
   }
@@ -36,9 +40,9 @@ const unsigned char* find_special(const unsigned char* from, const unsigned char
   return from;
 }
 
-// Tildes directly before at, back to from. A tilde always takes the character
-// after it, so from a point outside an escape they pair off: an odd run
-// escapes what follows.
+// Whether an odd run of tildes stands just before at, looking back no further
+// than from. A tilde always takes the character after it, so from a point
+// outside an escape the tildes pair off, and an odd run escapes what follows.
 bool odd_tildes_before(const unsigned char* from, const unsigned char* at) {
   const unsigned char* run = at;
   while (run > from && run[-1] == '~') --run;
@@ -98,7 +102,7 @@ struct body_text {
         uint64_t word;
         std::memcpy(&word, from, sizeof word);
         std::memcpy(destination + count, &word, sizeof word);
-        const uint64_t marks = bytes_equal_to(word, '}') | bytes_equal_to(word, '~') | bytes_equal_to(word, '\r');
+        const uint64_t marks = special_marks(word);
         if (marks != 0) {
           const int plain = std::countr_zero(marks) / 8;
           count += plain;
