@@ -1,6 +1,7 @@
 // Version texts: reading them with their escapes undone and CRs removed, and
 // writing them back with CR LF line ends and escapes added.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "msgfile/scanner.h"
@@ -10,56 +11,175 @@ namespace {
 // "~" before one of these stands for the character alone.
 bool is_escaped_by_tilde(int c) { return c == '~' || c == '}' || c == '|' || c == ']'; }
 
-// Anything but the end of a text, the escape and a CR is stored as it is.
-bool is_plain_text(unsigned char c) { return c != '}' && c != '~' && c != '\r'; }
+// The characters a kept text is scanned for: its end, the escape and a CR.
+// Everything between them is taken as it is.
+bool is_special(unsigned char c) { return c == '}' || c == '~' || c == '\r'; }
 
-// Takes the run of plain characters at the position, as far as the block
-// goes, storing what fits below limit: most of a text is read this way.
-void take_plain_run(message_input* file, char* destination, int* count, int limit) {
-  const unsigned char* start = file->block + file->next;
-  const unsigned char* end = file->block + file->block_length;
-  const unsigned char* stop = start;
-  while (stop < end && is_plain_text(*stop)) ++stop;
-  const int run = static_cast<int>(stop - start);
-  const int stored = std::clamp(limit - *count, 0, run);
-  if (destination != nullptr) std::memcpy(destination + *count, start, static_cast<size_t>(stored));
-  *count += stored;
-  file->next += run;
+// Eight bytes at a time: the lowest marked byte of a word is the first one
+// equal to c (marks above a true one may be false, and are never looked at).
+constexpr uint64_t every_byte = 0x0101010101010101u;
+uint64_t bytes_equal_to(uint64_t word, unsigned char c) {
+  const uint64_t zero_where_equal = word ^ (every_byte * c);
+  return (zero_where_equal - every_byte) & ~zero_where_equal & (every_byte << 7);
+}
+
+uint64_t special_marks(uint64_t word) {
+  return bytes_equal_to(word, '}') | bytes_equal_to(word, '~') | bytes_equal_to(word, '\r');
+}
+
+const unsigned char* find_special(const unsigned char* from, const unsigned char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; end - from >= 8; from += 8) {
+      uint64_t word;
+      std::memcpy(&word, from, sizeof word);
+      const uint64_t marks = special_marks(word);
+      if (marks != 0) return from + std::countr_zero(marks) / 8;
+    }
+  }
+  while (from < end && !is_special(*from)) ++from;
+  return from;
+}
+
+// Whether an odd run of tildes stands just before at, looking back no further
+// than from. A tilde always takes the character after it, so from a point
+// outside an escape the tildes pair off, and an odd run escapes what follows.
+bool odd_tildes_before(const unsigned char* from, const unsigned char* at) {
+  const unsigned char* run = at;
+  while (run > from && run[-1] == '~') --run;
+  return (at - run) % 2 != 0;
+}
+
+// A skipped text only needs its end: the first "}" that no tilde escapes.
+bool skip_body(message_input* file) {
+  bool escape = false;  // a tilde ended the block before
+  for (;;) {
+    if (file->next == file->block_length && !fill_input(file)) return false;
+    if (escape) {
+      ++file->next;  // whatever it is, the escaped character
+      escape = false;
+      continue;
+    }
+    const unsigned char* from = file->block + file->next;
+    const unsigned char* end = file->block + file->block_length;
+    for (;;) {
+      const auto* brace = static_cast<const unsigned char*>(std::memchr(from, '}', static_cast<size_t>(end - from)));
+      if (brace == nullptr) {
+        escape = odd_tildes_before(from, end);
+        file->next = file->block_length;
+        break;
+      }
+      if (!odd_tildes_before(from, brace)) {
+        file->next = static_cast<int32_t>(brace + 1 - file->block);
+        return true;
+      }
+      from = brace + 1;  // an escaped "}" is text, and no escape is open after it
+    }
+  }
+}
+
+// The text being gathered: characters beyond limit are dropped without notice.
+struct body_text {
+  char* destination;
+  int limit;          // characters that fit beside the NUL
+  int count = 0;
+
+  void store(unsigned char c) {
+    if (count >= limit) return;
+    destination[count] = static_cast<char>(c);
+    ++count;
+  }
+  void store_run(const unsigned char* from, const unsigned char* to) {
+    const int stored = std::clamp(limit - count, 0, static_cast<int>(to - from));
+    std::memcpy(destination + count, from, static_cast<size_t>(stored));
+    count += stored;
+  }
+  // Stores the plain characters from the position on and returns the first
+  // special one (or end). Eight at a time while the text has room for a whole
+  // word: the bytes stored past a special one are overwritten or cut off.
+  const unsigned char* take_plain_run(const unsigned char* from, const unsigned char* end) {
+    if constexpr (std::endian::native == std::endian::little) {
+      for (; end - from >= 8 && limit - count >= 8; from += 8, count += 8) {
+        uint64_t word;
+        std::memcpy(&word, from, sizeof word);
+        std::memcpy(destination + count, &word, sizeof word);
+        const uint64_t marks = special_marks(word);
+        if (marks != 0) {
+          const int plain = std::countr_zero(marks) / 8;
+          count += plain;
+          return from + plain;
+        }
+      }
+    }
+    const unsigned char* stop = find_special(from, end);
+    store_run(from, stop);
+    return stop;
+  }
+  // The character after a "~": an escaped one stands for itself alone; after
+  // any other the tilde stays, and that character never starts an escape.
+  void store_after_tilde(int c) {
+    if (is_escaped_by_tilde(c)) {
+      store(static_cast<unsigned char>(c));
+      return;
+    }
+    store('~');
+    if (c != '\r') store(static_cast<unsigned char>(c));
+  }
+};
+
+// A LF goes out as CR LF, a "}" or "~" after a tilde.
+bool needs_more_than_itself(char c) { return c == '\n' || c == '}' || c == '~'; }
+
+// Writes the characters from text on up to the first that needs more than
+// itself, and returns it (or end). Eight at a time while the output's block
+// has room for a whole word: the bytes put past that character are overwritten.
+const char* write_plain_run(message_output* out, const char* text, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; end - text >= 8 && stream_block_size - out->length >= 8; text += 8, out->length += 8) {
+      uint64_t word;
+      std::memcpy(&word, text, sizeof word);
+      std::memcpy(out->block + out->length, &word, sizeof word);
+      const uint64_t marks = bytes_equal_to(word, '\n') | bytes_equal_to(word, '}') | bytes_equal_to(word, '~');
+      if (marks != 0) {
+        const int plain = std::countr_zero(marks) / 8;
+        out->length += plain;
+        return text + plain;
+      }
+    }
+  }
+  const char* stop = text;
+  while (stop < end && !needs_more_than_itself(*stop)) ++stop;
+  output_write(out, text, static_cast<size_t>(stop - text));
+  return stop;
 }
 
 }  // namespace
 
 bool read_body(message_input* file, char* destination) {
-  const int limit = static_cast<int>(scanner.body_size) - 1;  // characters that fit beside the NUL
-  int count = 0;
-  bool escape = false;
-  bool previous_was_counted = false;  // the character before this one took a place
+  if (destination == nullptr) return skip_body(file);
+  body_text text{destination, static_cast<int>(scanner.body_size) - 1};
   bool closed = false;
   for (;;) {
-    // A run never ends in a tilde, so the careful path below sees every escape.
-    if (!escape) take_plain_run(file, destination, &count, limit);
-    const int c = input_getc(file);
-    if (c == end_of_file) break;
-    if (!escape && c == '}') {
+    if (file->next == file->block_length && !fill_input(file)) break;
+    const unsigned char* start = file->block + file->next;
+    const unsigned char* stop = text.take_plain_run(start, file->block + file->block_length);
+    file->next += static_cast<int32_t>(stop - start);
+    if (file->next == file->block_length) continue;
+    ++file->next;
+    if (*stop == '}') {
       closed = true;
       break;
     }
-    if (escape) {
-      // The tilde goes only if it was stored: once the buffer is full it was
-      // dropped already, and going back would overwrite the last kept character.
-      if (is_escaped_by_tilde(c) && previous_was_counted) --count;
-      escape = false;
-    } else if (c == '~') {
-      escape = true;
+    if (*stop == '~') {
+      const int escaped = input_getc(file);
+      if (escaped == end_of_file) {
+        text.store('~');
+        break;
+      }
+      text.store_after_tilde(escaped);
     }
-    previous_was_counted = false;
-    if (c != '\r' && count < limit) {
-      if (destination != nullptr) destination[count] = static_cast<char>(c);
-      ++count;
-      previous_was_counted = true;
-    }
+    // and a CR is dropped
   }
-  if (destination != nullptr && limit >= 0) destination[count] = '\0';
+  if (text.limit >= 0) destination[text.count] = '\0';
   return closed;
 }
 
@@ -72,11 +192,10 @@ void write_text(message_output* out, const char* text) { output_write(out, text,
 
 void write_body(message_output* out) {
   const char* text = scanner.body_buffer;
+  const char* const end = text + std::strlen(text);
   for (;;) {
-    const size_t plain = std::strcspn(text, "\n}~");
-    output_write(out, text, plain);
-    text += plain;
-    if (*text == '\0') return;
+    text = write_plain_run(out, text, end);
+    if (text == end) return;
     output_putc(out, *text == '\n' ? '\r' : '~');
     output_putc(out, *text++);
   }

@@ -2,6 +2,7 @@
 // the DOS layer.
 #include "msgfile/stream.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -15,16 +16,19 @@ void attach_input(message_input* input, dos_file* file) {
   input->next = 0;
 }
 
-int refill_input(message_input* input) {
+bool fill_input(message_input* input) {
   // The file is sought to the block's end every time, so that whoever moved it
   // (the block copy after END_UPD) cannot shift what is read.
-  input->block_start += input->block_length;
-  input->block_length = 0;
-  input->next = 0;
-  if (dos_fseek(input->file, input->block_start, SEEK_SET) != 0) return -1;
-  input->block_length = static_cast<int32_t>(dos_fread(input->block, 1, stream_block_size, input->file));
-  if (input->block_length == 0) return -1;
-  return input->block[input->next++];
+  const int32_t block_end = input->block_start + input->block_length;
+  const int32_t kept = std::min(stream_lookbehind, input->block_length);
+  std::memmove(input->block, input->block + input->block_length - kept, static_cast<size_t>(kept));
+  input->block_start = block_end - kept;
+  input->block_length = kept;
+  input->next = kept;
+  if (dos_fseek(input->file, block_end, SEEK_SET) != 0) return false;
+  const size_t got = dos_fread(input->block + kept, 1, static_cast<size_t>(stream_block_size - kept), input->file);
+  input->block_length += static_cast<int32_t>(got);
+  return got > 0;
 }
 
 void input_seek(message_input* input, int32_t offset) {

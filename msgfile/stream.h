@@ -11,6 +11,9 @@ struct dos_file;
 // Room for the versions of a long option, so that reading them again after the
 // scan (by their offsets) is mostly a move inside the block.
 constexpr int32_t stream_block_size = 32768;
+// The end of a block is kept at the start of the next one: an option that runs
+// over the end of a block has its versions read again from just behind it.
+constexpr int32_t stream_lookbehind = 8192;
 
 // Reading: the bytes of the file from block_start on, handed out one by one.
 struct message_input {
@@ -23,8 +26,11 @@ struct message_input {
 
 // Starts reading a file that has just been opened.
 void attach_input(message_input* input, dos_file* file);
+// Reads the bytes that follow the block, keeping its last stream_lookbehind;
+// false at the end of the file.
+bool fill_input(message_input* input);
 // The next byte after the block, or -1 at the end of the file.
-int refill_input(message_input* input);
+inline int refill_input(message_input* input) { return fill_input(input) ? input->block[input->next++] : -1; }
 inline int input_getc(message_input* input) {
   return input->next < input->block_length ? input->block[input->next++] : refill_input(input);
 }

@@ -28,12 +28,15 @@ class version_texts : public ::testing::Test {
     return scanner.body_buffer;
   }
 
-  std::string written_bytes(const std::string& text) {
+  // The bytes write_body gives for text, after the output's block already
+  // holds already_waiting bytes.
+  std::string written_bytes(const std::string& text, const std::string& already_waiting = "") {
     put_in_buffer(text);
     {
       dos_file_handle file(dos_fopen("C:\\OUT.MSG", "wb"));
       EXPECT_NE(file, nullptr);
       attach_output(&output_, file.get());
+      output_write(&output_, already_waiting.data(), already_waiting.size());
       write_body(&output_);
       flush_output(&output_);
     }
@@ -94,6 +97,11 @@ TEST_F(version_texts, WritingAddsCarriageReturnsAndTildes) {
       {"", ""},
   };
   for_each_row(rows, [&](const write_row& row) { EXPECT_EQ(written_bytes(row.input), row.bytes); });
+  // A text that runs over the end of the output's block.
+  for (int room : {1, 5, 8, 12}) {
+    const std::string waiting(static_cast<size_t>(stream_block_size - room), 'w');
+    EXPECT_EQ(written_bytes("abcdefghijk}l\nmnopqrstu~", waiting), waiting + "abcdefghijk~}l\r\nmnopqrstu~~") << room;
+  }
 }
 
 TEST_F(version_texts, RoundTripsChangeOnlyLoneTildes) {
@@ -102,6 +110,33 @@ TEST_F(version_texts, RoundTripsChangeOnlyLoneTildes) {
   EXPECT_EQ(written_bytes(read_text("~a}")), "~~a");
   EXPECT_EQ(written_bytes(read_text("~|}")), "|");
   EXPECT_EQ(written_bytes(read_text("x~}y~~\r\nz}")), "x~}y~~\r\nz");
+}
+
+// Escapes and the end of a text split across two of the input's blocks, read
+// and skipped: both stop at the same place with the same result.
+TEST_F(version_texts, EscapesAcrossTheInputsBlocks) {
+  set_body_buffer_size(65535);  // room for the whole first block and more
+  const read_row rows[] = {
+      {"~}b}", "}b", true}, {"~~}b}", "~", true}, {"~a}", "~a", true}, {"~\r}", "~", true},
+      {"~~~}}", "~}", true}, {"}", "", true},    {"~", "~", false},    {"x~", "x~", false},
+  };
+  for (int before_the_seam : {1, 2, 3, 8}) {
+    const std::string filler(static_cast<size_t>(stream_block_size - before_the_seam), 'a');
+    for_each_row(rows, [&](const read_row& row) {
+      bool closed = !row.closed;
+      const std::string text = read_text(filler + row.input + (row.closed ? "rest" : ""), &closed);
+      ASSERT_GE(text.size(), filler.size()) << before_the_seam;
+      EXPECT_EQ(text.compare(0, filler.size(), filler), 0) << before_the_seam;
+      EXPECT_EQ(text.substr(filler.size()), row.text) << before_the_seam;
+      EXPECT_EQ(closed, row.closed) << before_the_seam;
+      const int32_t end_of_text = input_tell(&input_);
+
+      dos_file_handle again(dos_fopen("C:\\BODY.MSG", "rb"));
+      attach_input(&input_, again.get());
+      EXPECT_EQ(read_body(&input_, nullptr), row.closed) << before_the_seam;
+      EXPECT_EQ(input_tell(&input_), end_of_text) << before_the_seam;
+    });
+  }
 }
 
 TEST_F(version_texts, ALongTextIsCutAtTheBufferSize) {

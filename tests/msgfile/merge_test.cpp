@@ -246,6 +246,11 @@ TEST_F(merge_files, FourThousandSevenHundredNinetyNineOptions) {
   // LANGUAGE counts as an option.
   EXPECT_EQ(run("A {a}\r\n", numbered_options(4799, "LANGUAGE {English/ANSI}\r\n"), update_new),
             "Maximum msg count exceeded at O4798!");
+  // The old pass reads the version list before it counts; the new pass counts first.
+  const std::string bad_last = numbered_options(4799) + "LAST {a}{b}\r\n";
+  EXPECT_EQ(run(bad_last, "A {n}\r\n", update_new),
+            "The alternate language versions of LAST in the .MSG file\nneed to be separated by commas");
+  EXPECT_EQ(run("A {a}\r\n", bad_last, update_new), "Maximum msg count exceeded at LAST!");
 }
 
 // A LANGUAGE option naming count languages, prefix0, prefix1, ...
