@@ -135,8 +135,8 @@ void begin_writing(dos_file* file) {
   if (file->append && file->buffer_length == 0) file->buffer_offset = host_file_size(file);
 }
 
-// Reads the next buffer full; false at the end or on an error.
-bool refill(dos_file* file) {
+// Starts reading at the file's position with the buffer empty.
+void begin_reading(dos_file* file) {
   if (file->use != buffer_use::reading) {
     go_idle(file);
     file->use = buffer_use::reading;
@@ -144,16 +144,37 @@ bool refill(dos_file* file) {
   file->buffer_offset += static_cast<int64_t>(file->buffer_length);
   file->buffer_length = 0;
   file->buffer_position = 0;
+}
+
+// One host read at the buffer's offset, asking the critical-error handler about
+// I/O errors; the count read, or -1.
+ssize_t read_at_buffer_offset(dos_file* file, unsigned char* into, size_t count) {
   for (;;) {
-    ssize_t got = dos_calls.pread(file->fd, file->buffer, file_buffer_size, file->buffer_offset);
-    if (got >= 0) {
-      file->buffer_length = static_cast<size_t>(got);
-      return got > 0;
-    }
+    ssize_t got = dos_calls.pread(file->fd, into, count, file->buffer_offset);
+    if (got >= 0) return got;
     if (retry_after_host_failure("read", file->host_path, file->drive, false)) continue;
     file->failed = true;
-    return false;
+    return -1;
   }
+}
+
+// Reads the next buffer full; false at the end or on an error.
+bool refill(dos_file* file) {
+  begin_reading(file);
+  ssize_t got = read_at_buffer_offset(file, file->buffer, file_buffer_size);
+  if (got <= 0) return false;
+  file->buffer_length = static_cast<size_t>(got);
+  return true;
+}
+
+// Reads past the buffer straight into bytes, leaving the buffer empty at the new
+// position; how many were read, 0 at the end or on an error.
+size_t read_into(dos_file* file, unsigned char* bytes, size_t count) {
+  begin_reading(file);
+  ssize_t got = read_at_buffer_offset(file, bytes, count);
+  if (got <= 0) return 0;
+  file->buffer_offset += got;
+  return static_cast<size_t>(got);
 }
 
 int read_byte(dos_file* file) {
@@ -362,6 +383,16 @@ size_t read_binary_run(dos_file* file, unsigned char* bytes, size_t total) {
   }
   while (got < total && !file->at_end) {
     if (file->use != buffer_use::reading || file->buffer_position == file->buffer_length) {
+      // A request of a buffer or more goes straight into the caller's bytes, in one host call.
+      if (total - got >= file_buffer_size) {
+        const size_t direct = read_into(file, bytes + got, total - got);
+        if (direct == 0) {
+          file->at_end = true;
+          break;
+        }
+        got += direct;
+        continue;
+      }
       if (!refill(file)) {
         file->at_end = true;
         break;

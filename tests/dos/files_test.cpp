@@ -114,6 +114,14 @@ TEST_F(dos_files, block_reads_agree_with_byte_reads_in_both_modes) {
     ASSERT_EQ(dos_fseek(file.get(), 4094, SEEK_SET), 0);
     ASSERT_EQ(dos_fread(piece, 2, 2, file.get()), 2u);  // whole items only
     EXPECT_EQ(std::string(piece, 4), bytes.substr(4094, 4));
+    // A request larger than the buffer, after a few bytes came through it.
+    ASSERT_EQ(dos_fseek(file.get(), 0, SEEK_SET), 0);
+    std::string whole(1, static_cast<char>(dos_fgetc(file.get())));
+    std::string rest(bytes.size(), '\0');
+    rest.resize(dos_fread(rest.data(), 1, rest.size(), file.get()));
+    EXPECT_EQ(whole + rest, expected);
+    // Text mode stops at the first Ctrl-Z, byte 26.
+    EXPECT_EQ(dos_ftell(file.get()), std::string(mode) == "rb" ? static_cast<int32_t>(bytes.size()) : 26);
   }
 }
 
