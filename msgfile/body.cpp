@@ -1,5 +1,7 @@
 // Version texts: reading them with their escapes undone and CRs removed, and
 // writing them back with CR LF line ends and escapes added.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -15,29 +17,13 @@ bool is_escaped_by_tilde(int c) { return c == '~' || c == '}' || c == '|' || c =
 // Everything between them is taken as it is.
 bool is_special(unsigned char c) { return c == '}' || c == '~' || c == '\r'; }
 
-// Eight bytes at a time: the lowest marked byte of a word is the first one
-// equal to c (marks above a true one may be false, and are never looked at).
-constexpr uint64_t every_byte = 0x0101010101010101u;
-uint64_t bytes_equal_to(uint64_t word, unsigned char c) {
-  const uint64_t zero_where_equal = word ^ (every_byte * c);
-  return (zero_where_equal - every_byte) & ~zero_where_equal & (every_byte << 7);
+// Sixteen bytes at a time: bit i is set where byte i is one of the characters.
+__m128i load_chunk(const void* from) { return _mm_loadu_si128(static_cast<const __m128i*>(from)); }
+unsigned bytes_equal_to(__m128i chunk, char c) {
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(c))));
 }
-
-uint64_t special_marks(uint64_t word) {
-  return bytes_equal_to(word, '}') | bytes_equal_to(word, '~') | bytes_equal_to(word, '\r');
-}
-
-const unsigned char* find_special(const unsigned char* from, const unsigned char* end) {
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; end - from >= 8; from += 8) {
-      uint64_t word;
-      std::memcpy(&word, from, sizeof word);
-      const uint64_t marks = special_marks(word);
-      if (marks != 0) return from + std::countr_zero(marks) / 8;
-    }
-  }
-  while (from < end && !is_special(*from)) ++from;
-  return from;
+unsigned special_marks(__m128i chunk) {
+  return bytes_equal_to(chunk, '}') | bytes_equal_to(chunk, '~') | bytes_equal_to(chunk, '\r');
 }
 
 // Whether an odd run of tildes stands just before at, looking back no further
@@ -94,23 +80,21 @@ struct body_text {
     count += stored;
   }
   // Stores the plain characters from the position on and returns the first
-  // special one (or end). Eight at a time while the text has room for a whole
-  // word: the bytes stored past a special one are overwritten or cut off.
+  // special one (or end). Sixteen at a time while the text has room for a
+  // whole chunk: the bytes stored past a special one are overwritten or cut off.
   const unsigned char* take_plain_run(const unsigned char* from, const unsigned char* end) {
-    if constexpr (std::endian::native == std::endian::little) {
-      for (; end - from >= 8 && limit - count >= 8; from += 8, count += 8) {
-        uint64_t word;
-        std::memcpy(&word, from, sizeof word);
-        std::memcpy(destination + count, &word, sizeof word);
-        const uint64_t marks = special_marks(word);
-        if (marks != 0) {
-          const int plain = std::countr_zero(marks) / 8;
-          count += plain;
-          return from + plain;
-        }
+    for (; end - from >= 16 && limit - count >= 16; from += 16, count += 16) {
+      const __m128i chunk = load_chunk(from);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + count), chunk);
+      const unsigned marks = special_marks(chunk);
+      if (marks != 0) {
+        const int plain = std::countr_zero(marks);
+        count += plain;
+        return from + plain;
       }
     }
-    const unsigned char* stop = find_special(from, end);
+    const unsigned char* stop = from;
+    while (stop < end && !is_special(*stop)) ++stop;
     store_run(from, stop);
     return stop;
   }
@@ -124,28 +108,42 @@ struct body_text {
     store('~');
     if (c != '\r') store(static_cast<unsigned char>(c));
   }
+  // Takes the text's bytes up to its "}" or a "~" at end - 1 and returns that
+  // one, or end: CRs are dropped and escapes undone on the way.
+  const unsigned char* take_kept_bytes(const unsigned char* from, const unsigned char* end) {
+    for (;;) {
+      from = take_plain_run(from, end);
+      if (from == end || *from == '}') return from;
+      if (*from == '~') {
+        if (end - from < 2) return from;
+        store_after_tilde(from[1]);
+        from += 2;
+      } else {
+        ++from;  // a CR is dropped
+      }
+    }
+  }
 };
 
 // A LF goes out as CR LF, a "}" or "~" after a tilde.
 bool needs_more_than_itself(char c) { return c == '\n' || c == '}' || c == '~'; }
 
 // Writes the characters from text on up to the first that needs more than
-// itself, and returns it (or end). Eight at a time while the output's block
-// has room for a whole word: the bytes put past that character are overwritten.
+// itself, and returns it (or end). Sixteen at a time while the output's block
+// has room for a whole chunk: the bytes put past that character are overwritten.
 const char* write_plain_run(message_output* out, const char* text, const char* end) {
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; end - text >= 8 && stream_block_size - out->length >= 8; text += 8, out->length += 8) {
-      uint64_t word;
-      std::memcpy(&word, text, sizeof word);
-      std::memcpy(out->block + out->length, &word, sizeof word);
-      const uint64_t marks = bytes_equal_to(word, '\n') | bytes_equal_to(word, '}') | bytes_equal_to(word, '~');
-      if (marks != 0) {
-        const int plain = std::countr_zero(marks) / 8;
-        out->length += plain;
-        return text + plain;
-      }
+  int32_t length = out->length;
+  for (; end - text >= 16 && stream_block_size - length >= 16; text += 16, length += 16) {
+    const __m128i chunk = load_chunk(text);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out->block + length), chunk);
+    const unsigned marks = bytes_equal_to(chunk, '\n') | bytes_equal_to(chunk, '}') | bytes_equal_to(chunk, '~');
+    if (marks != 0) {
+      const int plain = std::countr_zero(marks);
+      out->length = length + plain;
+      return text + plain;
     }
   }
+  out->length = length;
   const char* stop = text;
   while (stop < end && !needs_more_than_itself(*stop)) ++stop;
   output_write(out, text, static_cast<size_t>(stop - text));
@@ -160,24 +158,23 @@ bool read_body(message_input* file, char* destination) {
   bool closed = false;
   for (;;) {
     if (file->next == file->block_length && !fill_input(file)) break;
-    const unsigned char* start = file->block + file->next;
-    const unsigned char* stop = text.take_plain_run(start, file->block + file->block_length);
-    file->next += static_cast<int32_t>(stop - start);
-    if (file->next == file->block_length) continue;
+    const unsigned char* const start = file->block + file->next;
+    const unsigned char* const end = file->block + file->block_length;
+    const unsigned char* at = text.take_kept_bytes(start, end);
+    file->next = static_cast<int32_t>(at - file->block);
+    if (at == end) continue;
     ++file->next;
-    if (*stop == '}') {
+    if (*at == '}') {
       closed = true;
       break;
     }
-    if (*stop == '~') {
-      const int escaped = input_getc(file);
-      if (escaped == end_of_file) {
-        text.store('~');
-        break;
-      }
-      text.store_after_tilde(escaped);
+    // a "~" as the block's last byte: the escaped character is in the next one
+    const int escaped = input_getc(file);
+    if (escaped == end_of_file) {
+      text.store('~');
+      break;
     }
-    // and a CR is dropped
+    text.store_after_tilde(escaped);
   }
   if (text.limit >= 0) destination[text.count] = '\0';
   return closed;
