@@ -185,6 +185,12 @@ void load_version(message_input* file, int32_t offset) {
   read_body(file, scanner.body_buffer);
 }
 
+void load_first_version(message_input* file) {
+  const int32_t resume = input_tell(file);
+  load_version(file, scanner.version_list[0]);
+  input_seek(file, resume);
+}
+
 void write_text(message_output* out, const char* text) { output_write(out, text, std::strlen(text)); }
 
 void write_body(message_output* out) {

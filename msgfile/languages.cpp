@@ -48,7 +48,11 @@ void take_new_languages(bool first_option_is_language) {
     message_input* in = &merge.new_input;
     for (int16_t i = 0; i < scanner.version_count; ++i) {
       if (scanner.version_list[i] == 0) fatal_message("Language name #%d omitted in %s", i, merge.new_path);
-      if (i > 0) load_version(in, scanner.version_list[i]);
+      if (i == 0) {
+        load_first_version(in);
+      } else {
+        load_version(in, scanner.version_list[i]);
+      }
       register_language(scanner.body_buffer, i);
     }
   } else {

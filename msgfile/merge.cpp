@@ -101,7 +101,7 @@ void write_option_head() {
 void merge_new_options() {
   merge.option_counter = 0;
   scanner.current_input = &merge.new_input;
-  while (scan_next_option()) {
+  while (scan_next_option(first_text::skip)) {
     check_option_limit();
     scan_alternate_versions();
     read_rest_of_line();

@@ -48,7 +48,11 @@ void take_old_languages() {
   merge.old_language_count = scanner.version_count;
   for (int16_t i = 0; i < scanner.version_count; ++i) {
     if (scanner.version_list[i] == 0) fatal_message("Language name #%d omitted in %s", i, merge.old_path);
-    if (i > 0) load_version(old, scanner.version_list[i]);  // version 0 is in the buffer already
+    if (i == 0) {
+      load_first_version(old);
+    } else {
+      load_version(old, scanner.version_list[i]);
+    }
     add_old_language(scanner.body_buffer);
   }
 }
@@ -72,7 +76,7 @@ void index_old_options() {
   std::fill(merge.option_lookup, merge.option_lookup + option_lookup_slots, free_slot);
   merge.option_counter = 0;
   scanner.current_input = &merge.old_input;
-  while (scan_next_option()) {
+  while (scan_next_option(first_text::skip)) {
     scan_alternate_versions();
     check_option_limit();
     if (same_text_nocase(scanner.option_name, "LANGUAGE")) {

@@ -48,7 +48,7 @@ void set_body_buffer_size(uint16_t size) {
   if (size > 0) scanner.body_buffer[0] = '\0';
 }
 
-bool scan_next_option() {
+bool scan_next_option(first_text first) {
   message_input* in = scanner.current_input;
   int c = skip_to_option_text();
   if (c == end_of_file) return false;
@@ -99,7 +99,7 @@ bool scan_next_option() {
   text[kept] = '\0';
 
   scanner.version_list[0] = version_offset;
-  if (!read_body(in, scanner.body_buffer)) {
+  if (!read_body(in, first == first_text::read ? scanner.body_buffer : nullptr)) {
     fatal_message("After \"%s {\", we can't find a normal \"}\" in %s", scanner.option_name, scanner.file_label);
   }
   scanner.current_character = 0;

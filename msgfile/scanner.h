@@ -33,8 +33,11 @@ extern scanner_state scanner;
 void set_body_buffer_size(uint16_t size);
 
 // Reads the preceding text, the name and version 0 of the next option of
-// current_input; false at end of file.
-bool scan_next_option();
+// current_input; false at end of file. The merge has version 0 skipped: it
+// reads the texts it writes again by offset, and load_first_version reads
+// version 0 where it is needed.
+enum class first_text { read, skip };
+bool scan_next_option(first_text first = first_text::read);
 
 // Records the offsets of the further versions and skips their texts; returns
 // the character that ended the version list (-1 at end of file).
@@ -49,6 +52,10 @@ bool read_body(message_input* file, char* destination);
 
 // Seeks to a version_list offset and reads that version into body_buffer.
 void load_version(message_input* file, int32_t offset);
+
+// Reads version 0 of the option just scanned into body_buffer; the scan goes
+// on from where it was.
+void load_first_version(message_input* file);
 
 // Writes body_buffer with CR before LF and a tilde before "}" and "~".
 void write_body(message_output* out);

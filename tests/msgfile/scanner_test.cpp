@@ -214,6 +214,37 @@ TEST_F(scanner_files, EndOfFileInsideALaterVersionEndsIt) {
   EXPECT_EQ(text_at(scanner.version_list[1]), "unfinished");
 }
 
+// Skipping version 0 finds the same end of it, and load_first_version reads it
+// later without moving the scan, also across the 32 KB block.
+TEST_F(scanner_files, SkippedFirstTextIsReadLaterInPlace) {
+  const std::string long_text(16000, 'w');  // from 20,000 bytes in, over the first block's end
+  scan("; p\r\nA {a~}\r\nb~~},{z} r\r\n" + std::string(20000, 'p') + "\r\nB {" + long_text + "}\r\nC {c}");
+  ASSERT_TRUE(scan_next_option(first_text::skip));
+  EXPECT_EQ(std::string(scanner.preceding_text), "; p");
+  EXPECT_EQ(scanner.version_list[0], 8);
+  EXPECT_EQ(input_tell(scanner.current_input), 17);  // at the comma
+  scan_alternate_versions();
+  EXPECT_EQ(scanner.version_count, 2);
+  const int32_t after_list = input_tell(scanner.current_input);
+  load_first_version(&input_);
+  EXPECT_EQ(std::string(scanner.body_buffer), "a}\nb~");
+  EXPECT_EQ(input_tell(scanner.current_input), after_list);
+  read_rest_of_line();
+  EXPECT_EQ(std::string(scanner.rest_of_line), " r");
+  ASSERT_TRUE(scan_next_option(first_text::skip));
+  EXPECT_EQ(std::string(scanner.option_name), "B");
+  load_first_version(&input_);
+  EXPECT_EQ(std::string(scanner.body_buffer), long_text);
+  scan_alternate_versions();
+  read_rest_of_line();
+  ASSERT_TRUE(scan_next_option(first_text::skip));
+  EXPECT_EQ(std::string(scanner.option_name), "C");
+
+  scan("NAME {a~}");
+  EXPECT_EQ(stop_message_of([] { scan_next_option(first_text::skip); }),
+            "After \"NAME {\", we can't find a normal \"}\" in the .MSG file");
+}
+
 struct stop_row {
   std::string input;
   std::string message;
