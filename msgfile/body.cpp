@@ -199,7 +199,13 @@ void write_body(message_output* out) {
   for (;;) {
     text = write_plain_run(out, text, end);
     if (text == end) return;
-    output_putc(out, *text == '\n' ? '\r' : '~');
-    output_putc(out, *text++);
+    const char pair[2] = {*text == '\n' ? '\r' : '~', *text};
+    if (stream_block_size - out->length >= 2) {
+      std::memcpy(out->block + out->length, pair, 2);
+      out->length += 2;
+    } else {
+      output_write(out, pair, 2);
+    }
+    ++text;
   }
 }
