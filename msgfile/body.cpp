@@ -35,6 +35,23 @@ bool odd_tildes_before(const unsigned char* from, const unsigned char* at) {
   return (at - run) % 2 != 0;
 }
 
+// The first "}" from from on that no tilde escapes, or end. The tildes before
+// a "}" are counted back to the character before them, which an earlier "}"
+// always is, or to from.
+const unsigned char* find_closing_brace(const unsigned char* from, const unsigned char* end) {
+  const unsigned char* chunk = from;
+  for (; end - chunk >= 16; chunk += 16) {
+    for (unsigned marks = bytes_equal_to(load_chunk(chunk), '}'); marks != 0; marks &= marks - 1) {
+      const unsigned char* brace = chunk + std::countr_zero(marks);
+      if (!odd_tildes_before(from, brace)) return brace;
+    }
+  }
+  for (; chunk < end; ++chunk) {
+    if (*chunk == '}' && !odd_tildes_before(from, chunk)) return chunk;
+  }
+  return end;
+}
+
 // A skipped text only needs its end: the first "}" that no tilde escapes.
 bool skip_body(message_input* file) {
   bool escape = false;  // a tilde ended the block before
@@ -47,19 +64,13 @@ bool skip_body(message_input* file) {
     }
     const unsigned char* from = file->block + file->next;
     const unsigned char* end = file->block + file->block_length;
-    for (;;) {
-      const auto* brace = static_cast<const unsigned char*>(std::memchr(from, '}', static_cast<size_t>(end - from)));
-      if (brace == nullptr) {
-        escape = odd_tildes_before(from, end);
-        file->next = file->block_length;
-        break;
-      }
-      if (!odd_tildes_before(from, brace)) {
-        file->next = static_cast<int32_t>(brace + 1 - file->block);
-        return true;
-      }
-      from = brace + 1;  // an escaped "}" is text, and no escape is open after it
+    const unsigned char* brace = find_closing_brace(from, end);
+    if (brace != end) {
+      file->next = static_cast<int32_t>(brace + 1 - file->block);
+      return true;
     }
+    escape = odd_tildes_before(from, end);
+    file->next = file->block_length;
   }
 }
 
