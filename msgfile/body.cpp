@@ -139,28 +139,6 @@ struct body_text {
 // A LF goes out as CR LF, a "}" or "~" after a tilde.
 bool needs_more_than_itself(char c) { return c == '\n' || c == '}' || c == '~'; }
 
-// Writes the characters from text on up to the first that needs more than
-// itself, and returns it (or end). Sixteen at a time while the output's block
-// has room for a whole chunk: the bytes put past that character are overwritten.
-const char* write_plain_run(message_output* out, const char* text, const char* end) {
-  int32_t length = out->length;
-  for (; end - text >= 16 && stream_block_size - length >= 16; text += 16, length += 16) {
-    const __m128i chunk = load_chunk(text);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out->block + length), chunk);
-    const unsigned marks = bytes_equal_to(chunk, '\n') | bytes_equal_to(chunk, '}') | bytes_equal_to(chunk, '~');
-    if (marks != 0) {
-      const int plain = std::countr_zero(marks);
-      out->length = length + plain;
-      return text + plain;
-    }
-  }
-  out->length = length;
-  const char* stop = text;
-  while (stop < end && !needs_more_than_itself(*stop)) ++stop;
-  output_write(out, text, static_cast<size_t>(stop - text));
-  return stop;
-}
-
 }  // namespace
 
 bool read_body(message_input* file, char* destination) {
@@ -205,18 +183,39 @@ void load_first_version(message_input* file) {
 void write_text(message_output* out, const char* text) { output_write(out, text, std::strlen(text)); }
 
 void write_body(message_output* out) {
+  // Sixteen bytes at a time while they lie inside body_buffer and the block
+  // has room for them and a pair: the NUL is found with the characters that
+  // need more than themselves, and the bytes put past it are overwritten.
   const char* text = scanner.body_buffer;
-  const char* const end = text + std::strlen(text);
+  const char* const buffer_end = text + scanner.body_size;
+  int32_t length = out->length;
   for (;;) {
-    text = write_plain_run(out, text, end);
-    if (text == end) return;
-    const char pair[2] = {*text == '\n' ? '\r' : '~', *text};
-    if (stream_block_size - out->length >= 2) {
-      std::memcpy(out->block + out->length, pair, 2);
-      out->length += 2;
-    } else {
-      output_write(out, pair, 2);
+    if (buffer_end - text >= 16 && stream_block_size - length >= 18) {
+      const __m128i chunk = load_chunk(text);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out->block + length), chunk);
+      const unsigned marks = bytes_equal_to(chunk, '\n') | bytes_equal_to(chunk, '}') | bytes_equal_to(chunk, '~') |
+                             bytes_equal_to(chunk, '\0');
+      if (marks == 0) {
+        text += 16;
+        length += 16;
+        continue;
+      }
+      const int plain = std::countr_zero(marks);
+      text += plain;
+      length += plain;
+      if (*text == '\0') break;
+      out->block[length] = *text == '\n' ? '\r' : '~';
+      out->block[length + 1] = *text++;
+      length += 2;
+      continue;
     }
-    ++text;
+    // by the end of the buffer or of the block: one character at a time
+    out->length = length;
+    const char c = *text++;
+    if (c == '\0') return;
+    if (needs_more_than_itself(c)) output_putc(out, c == '\n' ? '\r' : '~');
+    output_putc(out, c);
+    length = out->length;
   }
+  out->length = length;
 }

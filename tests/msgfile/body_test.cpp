@@ -98,10 +98,13 @@ TEST_F(version_texts, WritingAddsCarriageReturnsAndTildes) {
   };
   for_each_row(rows, [&](const write_row& row) { EXPECT_EQ(written_bytes(row.input), row.bytes); });
   // A text that runs over the end of the output's block.
-  for (int room : {1, 5, 8, 12}) {
+  for (int room : {1, 5, 8, 12, 17, 18, 19, 33}) {
     const std::string waiting(static_cast<size_t>(stream_block_size - room), 'w');
     EXPECT_EQ(written_bytes("abcdefghijk}l\nmnopqrstu~", waiting), waiting + "abcdefghijk~}l\r\nmnopqrstu~~") << room;
   }
+  // A text that fills the buffer, its specials in the last bytes before the NUL.
+  const std::string filler(16383 - 20, 'f');
+  EXPECT_EQ(written_bytes(filler + "abcdefghijklmnop}\n~x"), filler + "abcdefghijklmnop~}\r\n~~x");
 }
 
 TEST_F(version_texts, RoundTripsChangeOnlyLoneTildes) {
