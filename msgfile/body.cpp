@@ -26,50 +26,61 @@ unsigned special_marks(__m128i chunk) {
   return bytes_equal_to(chunk, '}') | bytes_equal_to(chunk, '~') | bytes_equal_to(chunk, '\r');
 }
 
-// Whether an odd run of tildes stands just before at, looking back no further
-// than from. A tilde always takes the character after it, so from a point
-// outside an escape the tildes pair off, and an odd run escapes what follows.
-bool odd_tildes_before(const unsigned char* from, const unsigned char* at) {
-  const unsigned char* run = at;
-  while (run > from && run[-1] == '~') --run;
-  return (at - run) % 2 != 0;
+// Of 64 bytes with tildes at the marks, the ones a tilde takes: a tilde always
+// takes the character after it, so in a run of tildes every second one is
+// taken, counted from the run's start, and the byte after an odd run is.
+// first_escaped tells whether the first byte is taken by a tilde before the
+// 64, and is left telling the same of the byte after them.
+uint64_t escaped_marks(uint64_t tildes, bool* first_escaped) {
+  const uint64_t carried = *first_escaped ? 1 : 0;
+  tildes &= ~carried;
+  const uint64_t follows_tilde = tildes << 1 | carried;
+  constexpr uint64_t even_bits = 0x5555555555555555u;
+  // Adding a run's start to the run carries past its end; a start on an odd
+  // bit flips which bits after it are taken.
+  const uint64_t odd_run_starts = tildes & ~even_bits & ~follows_tilde;
+  uint64_t sums = 0;
+  *first_escaped = __builtin_add_overflow(odd_run_starts, tildes, &sums);
+  return (even_bits ^ (sums << 1)) & follows_tilde;
 }
 
-// The first "}" from from on that no tilde escapes, or end. The tildes before
-// a "}" are counted back to the character before them, which an earlier "}"
-// always is, or to from.
-const unsigned char* find_closing_brace(const unsigned char* from, const unsigned char* end) {
-  const unsigned char* chunk = from;
-  for (; end - chunk >= 16; chunk += 16) {
-    for (unsigned marks = bytes_equal_to(load_chunk(chunk), '}'); marks != 0; marks &= marks - 1) {
-      const unsigned char* brace = chunk + std::countr_zero(marks);
-      if (!odd_tildes_before(from, brace)) return brace;
+// The first "}" from from on that no tilde takes, or end; escaped tells
+// whether from is taken by a tilde before it, and is left telling the same of end.
+const unsigned char* find_closing_brace(const unsigned char* from, const unsigned char* end, bool* escaped) {
+  for (; end - from >= 64; from += 64) {
+    uint64_t braces = 0;
+    uint64_t tildes = 0;
+    for (int i = 0; i < 4; ++i) {
+      const __m128i chunk = load_chunk(from + 16 * i);
+      braces |= static_cast<uint64_t>(bytes_equal_to(chunk, '}')) << (16 * i);
+      tildes |= static_cast<uint64_t>(bytes_equal_to(chunk, '~')) << (16 * i);
     }
+    const uint64_t closing = braces & ~escaped_marks(tildes, escaped);
+    if (closing != 0) return from + std::countr_zero(closing);
   }
-  for (; chunk < end; ++chunk) {
-    if (*chunk == '}' && !odd_tildes_before(from, chunk)) return chunk;
+  for (; from < end; ++from) {
+    if (*escaped) {
+      *escaped = false;
+    } else if (*from == '~') {
+      *escaped = true;
+    } else if (*from == '}') {
+      return from;
+    }
   }
   return end;
 }
 
 // A skipped text only needs its end: the first "}" that no tilde escapes.
 bool skip_body(message_input* file) {
-  bool escape = false;  // a tilde ended the block before
+  bool escaped = false;  // the next byte is taken by a tilde
   for (;;) {
     if (file->next == file->block_length && !fill_input(file)) return false;
-    if (escape) {
-      ++file->next;  // whatever it is, the escaped character
-      escape = false;
-      continue;
-    }
-    const unsigned char* from = file->block + file->next;
-    const unsigned char* end = file->block + file->block_length;
-    const unsigned char* brace = find_closing_brace(from, end);
+    const unsigned char* const end = file->block + file->block_length;
+    const unsigned char* const brace = find_closing_brace(file->block + file->next, end, &escaped);
     if (brace != end) {
       file->next = static_cast<int32_t>(brace + 1 - file->block);
       return true;
     }
-    escape = odd_tildes_before(from, end);
     file->next = file->block_length;
   }
 }

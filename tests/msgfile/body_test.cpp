@@ -142,6 +142,24 @@ TEST_F(version_texts, EscapesAcrossTheInputsBlocks) {
   }
 }
 
+// A skipped text is searched 64 bytes at a time: runs of tildes before a "}"
+// at every place around those steps, odd and even, end where reading ends.
+TEST_F(version_texts, SkippingEndsWhereReadingEnds) {
+  set_body_buffer_size(16384);
+  for (int offset = 0; offset < 140; ++offset) {
+    for (int run = 0; run <= 5; ++run) {
+      const std::string bytes = std::string(static_cast<size_t>(offset), 'a') + std::string(static_cast<size_t>(run), '~') +
+                                "}~~" + std::string(70, 'b') + "}rest";
+      read_text(bytes);
+      const int32_t end_of_text = input_tell(&input_);
+      dos_file_handle again(dos_fopen("C:\\BODY.MSG", "rb"));
+      attach_input(&input_, again.get());
+      EXPECT_TRUE(read_body(&input_, nullptr));
+      EXPECT_EQ(input_tell(&input_), end_of_text) << "offset " << offset << ", run " << run;
+    }
+  }
+}
+
 TEST_F(version_texts, ALongTextIsCutAtTheBufferSize) {
   set_body_buffer_size(8);  // seven characters and the NUL
   bool closed = false;
