@@ -26,6 +26,13 @@ unsigned special_marks(__m128i chunk) {
   return bytes_equal_to(chunk, '}') | bytes_equal_to(chunk, '~') | bytes_equal_to(chunk, '\r');
 }
 
+// Bit i is set where byte i of the 64 from from on is c.
+uint64_t marks_of_64(const unsigned char* from, char c) {
+  uint64_t marks = 0;
+  for (int i = 0; i < 4; ++i) marks |= static_cast<uint64_t>(bytes_equal_to(load_chunk(from + 16 * i), c)) << (16 * i);
+  return marks;
+}
+
 // Of 64 bytes with tildes at the marks, the ones a tilde takes: a tilde always
 // takes the character after it, so in a run of tildes every second one is
 // taken, counted from the run's start, and the byte after an odd run is.
@@ -48,14 +55,7 @@ uint64_t escaped_marks(uint64_t tildes, bool* first_escaped) {
 // whether from is taken by a tilde before it, and is left telling the same of end.
 const unsigned char* find_closing_brace(const unsigned char* from, const unsigned char* end, bool* escaped) {
   for (; end - from >= 64; from += 64) {
-    uint64_t braces = 0;
-    uint64_t tildes = 0;
-    for (int i = 0; i < 4; ++i) {
-      const __m128i chunk = load_chunk(from + 16 * i);
-      braces |= static_cast<uint64_t>(bytes_equal_to(chunk, '}')) << (16 * i);
-      tildes |= static_cast<uint64_t>(bytes_equal_to(chunk, '~')) << (16 * i);
-    }
-    const uint64_t closing = braces & ~escaped_marks(tildes, escaped);
+    const uint64_t closing = marks_of_64(from, '}') & ~escaped_marks(marks_of_64(from, '~'), escaped);
     if (closing != 0) return from + std::countr_zero(closing);
   }
   for (; from < end; ++from) {
@@ -130,10 +130,56 @@ struct body_text {
     store('~');
     if (c != '\r') store(static_cast<unsigned char>(c));
   }
+  // Stores count bytes from from on with 16-byte moves: up to 15 more bytes
+  // are put past them, to be overwritten or cut off.
+  void store_chunks(const unsigned char* from, int bytes) {
+    for (int i = 0; i < bytes; i += 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + count + i), load_chunk(from + i));
+    }
+    count += bytes;
+  }
+  // Takes the 64 bytes from from on and returns where the next 64 start, or
+  // the "}" that ends the text (closed is then set). The bytes dropped are
+  // marked first: every CR, and every tilde that escapes one of its own
+  // characters; the runs between them are stored whole. It needs 80 bytes of
+  // input and of room.
+  const unsigned char* take_64(const unsigned char* from, bool* closed) {
+    const uint64_t tildes = marks_of_64(from, '~');
+    bool next_escaped = false;
+    const uint64_t escaped = escaped_marks(tildes, &next_escaped);
+    const uint64_t braces = marks_of_64(from, '}');
+    const uint64_t closing = braces & ~escaped;
+    const uint64_t escapable = tildes | braces | marks_of_64(from, '|') | marks_of_64(from, ']');
+    const uint64_t before_escapable = escapable >> 1 | uint64_t{is_escaped_by_tilde(from[64])} << 63;
+    const int length = closing != 0 ? std::countr_zero(closing) : 64;
+    uint64_t dropped = marks_of_64(from, '\r') | (tildes & ~escaped & before_escapable);
+    if (length < 64) dropped &= (uint64_t{1} << length) - 1;
+    int run = 0;
+    for (; dropped != 0; dropped &= dropped - 1) {
+      const int at = std::countr_zero(dropped);
+      store_chunks(from + run, at - run);
+      run = at + 1;
+    }
+    store_chunks(from + run, length - run);
+    if (closing != 0) {
+      *closed = true;
+      return from + length;
+    }
+    if (!next_escaped) return from + 64;
+    // the last byte is a tilde that takes the next one, which is kept unless a CR
+    if (from[64] != '\r') store(from[64]);
+    return from + 65;
+  }
   // Takes the text's bytes up to its "}" or a "~" at end - 1 and returns that
   // one, or end: CRs are dropped and escapes undone on the way.
   const unsigned char* take_kept_bytes(const unsigned char* from, const unsigned char* end) {
     for (;;) {
+      if (end - from >= 80 && limit - count >= 80) {
+        bool closed = false;
+        from = take_64(from, &closed);
+        if (closed) return from;
+        continue;
+      }
       from = take_plain_run(from, end);
       if (from == end || *from == '}') return from;
       if (*from == '~') {
@@ -146,7 +192,6 @@ struct body_text {
     }
   }
 };
-
 // A LF goes out as CR LF, a "}" or "~" after a tilde.
 bool needs_more_than_itself(char c) { return c == '\n' || c == '}' || c == '~'; }
 

@@ -81,6 +81,16 @@ TEST_F(version_texts, ReadingUndoesEscapesAndDropsCarriageReturns) {
     EXPECT_EQ(read_text(row.input, &closed), row.text);
     EXPECT_EQ(closed, row.closed);
   });
+  // Kept texts are taken 64 bytes at a time: each case at every place around
+  // those steps, with a tail long enough for them, reads the same.
+  const std::string tail(100, 't');
+  for_each_row(rows, [&](const read_row& row) {
+    if (!row.closed) return;
+    for (int offset = 0; offset < 140; ++offset) {
+      const std::string pad(static_cast<size_t>(offset), 'p');
+      EXPECT_EQ(read_text(pad + row.input + tail + "}"), pad + row.text) << "offset " << offset;
+    }
+  });
 }
 
 struct write_row {
