@@ -130,7 +130,7 @@ struct body_text {
     store('~');
     if (c != '\r') store(static_cast<unsigned char>(c));
   }
-  // Stores count bytes from from on with 16-byte moves: up to 15 more bytes
+  // Stores the bytes from from on with 16-byte moves: up to 15 more bytes
   // are put past them, to be overwritten or cut off.
   void store_chunks(const unsigned char* from, int bytes) {
     for (int i = 0; i < bytes; i += 16) {
