@@ -3,8 +3,6 @@
 // the installer's headless run beside a plain shell loop that runs pkunzip.exe
 // once for each member, the work the design cannot avoid, and beside `unzip -o`
 // of the same archives; and the installer's peak resident memory.
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/run_program.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -26,11 +26,6 @@ constexpr int message_files = 20;        // spread over the disks, installed alr
 constexpr int options_per_message_file = 40;
 constexpr int rounds = 5;                // the three contenders take turns; medians are shown
 constexpr double goal = 1.3;             // the installer within 1.3 times the loop
-
-struct run_figures {
-  double seconds = 0;
-  long peak_kilobytes = 0;
-};
 
 struct contender {
   const char* name;
@@ -95,35 +90,6 @@ fs::path write_release_sources(const fs::path& folder, std::vector<std::pair<std
   return folder / "BENCH.DSC";
 }
 
-// Runs a program to its end in a folder; its time and peak resident memory.
-// Forked, not spawned: the kernel would count the memory of the process that
-// calls exec into the child's peak.
-run_figures run_program(const fs::path& folder, const std::vector<std::string>& arguments,
-                        const std::vector<std::string>& settings) {
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t child = fork();
-  if (child == 0) {
-    for (const std::string& setting : settings) putenv(const_cast<char*>(setting.c_str()));
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    if (std::freopen("/dev/null", "r", stdin) == nullptr || std::freopen("/dev/null", "w", stdout) == nullptr) _exit(126);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(child, &status, 0, &usage);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "bench_install_run: %s ended with status %d\n", argv[0],
-                 WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
-    std::exit(1);
-  }
-  return {seconds, usage.ru_maxrss};
-}
-
 // The host folder as each contender finds it: the older message files, and
 // for the loop and unzip the archives and pkunzip.exe already in it.
 fs::path fresh_host(const fs::path& round_folder, const fs::path& disks, bool with_archives) {
@@ -144,7 +110,7 @@ fs::path fresh_host(const fs::path& round_folder, const fs::path& disks, bool wi
 run_figures run_installer(const fs::path& round_folder, const fs::path& disks) {
   fresh_host(round_folder, disks, false);
   const run_figures figures =
-      run_program(round_folder, {(disks / "INSTALL.EXE").string()},
+      run_program(round_folder.string(), {(disks / "INSTALL.EXE").string()},
                   {"PC_BACKEND=headless", "PC_KEYS={Enter}{Enter}{Enter}", "DOS_DRIVE_A=" + disks.string(),
                    "DOS_DRIVE_C=" + round_folder.string()});
   // The sysop's words must survive the merges, or the figures mean nothing.
@@ -159,7 +125,7 @@ run_figures run_installer(const fs::path& round_folder, const fs::path& disks) {
 
 run_figures run_pkunzip_loop(const fs::path& round_folder, const fs::path& disks, const fs::path& member_list) {
   const fs::path host = fresh_host(round_folder, disks, true);
-  return run_program(host,
+  return run_program(host.string(),
                      {"/bin/sh", "-c",
                       "while read archive member; do ./PKUNZIP.EXE -# -o \"$archive\" \"$member\" || exit 1; done < \"$1\"",
                       "loop", member_list.string()},
@@ -168,7 +134,7 @@ run_figures run_pkunzip_loop(const fs::path& round_folder, const fs::path& disks
 
 run_figures run_unzip(const fs::path& round_folder, const fs::path& disks) {
   const fs::path host = fresh_host(round_folder, disks, true);
-  return run_program(host, {"/bin/sh", "-c", "for archive in REL*.ZIP; do unzip -o -q \"$archive\" || exit 1; done"},
+  return run_program(host.string(), {"/bin/sh", "-c", "for archive in REL*.ZIP; do unzip -o -q \"$archive\" || exit 1; done"},
                      {});
 }
 
@@ -186,7 +152,7 @@ int main() {
   std::vector<std::pair<std::string, std::string>> members;
   const fs::path description = write_release_sources(folder / "sources", members);
   const fs::path disks = folder / "disks";
-  run_program(folder, {MKDIST_PROGRAM, "--one-folder", "--installer", INSTALLER_PROGRAM, "--pkunzip", PKUNZIP_PROGRAM,
+  run_program(folder.string(), {MKDIST_PROGRAM, "--one-folder", "--installer", INSTALLER_PROGRAM, "--pkunzip", PKUNZIP_PROGRAM,
                        description.string(), disks.string()},
               {});
   std::string list;

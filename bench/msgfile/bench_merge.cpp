@@ -1,8 +1,6 @@
 // The merge of a pair of message files at the format's limits (4,799 options,
 // three languages): its time beside cp of the same bytes, and the peak resident
 // memory of mergemsg for files of about 5 MB and 50 MB.
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/run_program.h"
 #include "msgfile/merge.h"
 #include "platform/dos/dos.h"
 #include "support/recovery.h"
@@ -22,11 +21,6 @@ namespace {
 
 constexpr int options_per_file = 4798;  // and LANGUAGE: 4,799, the most a file may hold
 constexpr int repetitions = 5;
-
-struct run_figures {
-  double seconds;
-  long peak_kilobytes;
-};
 
 // Deterministic text of about length bytes: words, CR LF lines and escapes.
 std::string sample_text(uint32_t seed, size_t length) {
@@ -67,31 +61,6 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Runs a program to its end; its time and its peak resident memory. The child
-// is forked, not spawned with a shared address space: the kernel counts the
-// memory of the process that calls exec into the child's peak, and a forked
-// child holds only this program's few private pages.
-run_figures run_program(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t child = fork();
-  if (child == 0) {
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(child, &status, 0, &usage);
-  const double seconds = seconds_since(start);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s failed\n", argv[0]);
-    std::exit(1);
-  }
-  return {seconds, usage.ru_maxrss};
-}
-
 // The best of the runs: the least disturbed by whatever else the machine does.
 double best(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
 
@@ -118,8 +87,8 @@ void measure_pair(const std::filesystem::path& folder, size_t text_length) {
   long mergemsg_peak = 0, cp_peak = 0;
   for (int i = 0; i < repetitions; ++i) {
     merge_times.push_back(merge_in_process_seconds());
-    const run_figures merged = run_program({MERGEMSG_PROGRAM, "C:\\OLD.MSG", "C:\\NEW.MSG", "C:\\OUT.MSG", "Deutsch/ANSI"});
-    const run_figures copied = run_program({"/bin/cp", old_file.string(), (folder / "COPY.MSG").string()});
+    const run_figures merged = run_program(folder.string(), {MERGEMSG_PROGRAM, "C:\\OLD.MSG", "C:\\NEW.MSG", "C:\\OUT.MSG", "Deutsch/ANSI"});
+    const run_figures copied = run_program(folder.string(), {"/bin/cp", old_file.string(), (folder / "COPY.MSG").string()});
     mergemsg_times.push_back(merged.seconds);
     cp_times.push_back(copied.seconds);
     mergemsg_peak = std::max(mergemsg_peak, merged.peak_kilobytes);
