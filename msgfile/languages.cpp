@@ -26,6 +26,15 @@ void write_language_option() {
 
 }  // namespace
 
+void load_language_name(message_input* file, const char* path, int16_t i) {
+  if (scanner.version_list[i] == 0) fatal_message("Language name #%d omitted in %s", i, path);
+  if (i == 0) {
+    load_first_version(file);
+  } else {
+    load_version(file, scanner.version_list[i]);
+  }
+}
+
 void register_language(const char* name, int16_t j) {
   for (int16_t i = 0; i < merge.old_language_count; ++i) {
     if (same_text_nocase(merge.language_list[i], name)) {
@@ -45,14 +54,8 @@ void take_new_languages(bool first_option_is_language) {
   if (first_option_is_language) {
     // Kept on purpose: the names after the first are read by seeking, and the
     // scan goes on after the last one, so the rest of its line is read again.
-    message_input* in = &merge.new_input;
     for (int16_t i = 0; i < scanner.version_count; ++i) {
-      if (scanner.version_list[i] == 0) fatal_message("Language name #%d omitted in %s", i, merge.new_path);
-      if (i == 0) {
-        load_first_version(in);
-      } else {
-        load_version(in, scanner.version_list[i]);
-      }
+      load_language_name(&merge.new_input, merge.new_path, i);
       register_language(scanner.body_buffer, i);
     }
   } else {

@@ -64,6 +64,9 @@ int16_t find_old_option(const char* name);
 void take_new_languages(bool first_option_is_language);
 // One language of the new file's LANGUAGE option, as its version j.
 void register_language(const char* name, int16_t j);
+// Name i of the current LANGUAGE option of the file at path, read into
+// body_buffer; an absent one stops the run.
+void load_language_name(message_input* file, const char* path, int16_t i);
 
 // Writes the versions and the rest of the line of the new file's current
 // option, merged with the old option of that name when there is one.

@@ -44,15 +44,9 @@ void add_old_language(const char* name) {
 }
 
 void take_old_languages() {
-  message_input* old = &merge.old_input;
   merge.old_language_count = scanner.version_count;
   for (int16_t i = 0; i < scanner.version_count; ++i) {
-    if (scanner.version_list[i] == 0) fatal_message("Language name #%d omitted in %s", i, merge.old_path);
-    if (i == 0) {
-      load_first_version(old);
-    } else {
-      load_version(old, scanner.version_list[i]);
-    }
+    load_language_name(&merge.old_input, merge.old_path, i);
     add_old_language(scanner.body_buffer);
   }
 }

@@ -72,8 +72,7 @@ void write_new_versions() {
 
 // END_UPD as the whole preceding text of a LEVEL option (LEVEL and digits only).
 bool ends_the_updates() {
-  const char* name = scanner.option_name;
-  if (!starts_with_nocase("LEVEL", name) || !all_digits(name + 5)) return false;
+  if (!is_level_option(scanner.option_name)) return false;
   char marker[end_marker_width + 1];
   bounded_copy(marker, skip_blanks(scanner.preceding_text), sizeof marker);
   trim_trailing(marker);

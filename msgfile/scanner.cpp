@@ -37,6 +37,8 @@ int skip_to_option_text() {
 
 }  // namespace
 
+bool is_level_option(const char* name) { return starts_with_nocase("LEVEL", name) && all_digits(name + 5); }
+
 void set_body_buffer_size(uint16_t size) {
   if (scanner.version_list == nullptr) {
     scanner.version_list =

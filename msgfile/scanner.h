@@ -57,6 +57,9 @@ void load_version(message_input* file, int32_t offset);
 // on from where it was.
 void load_first_version(message_input* file);
 
+// A LEVEL option: "LEVEL" in any case followed by digits only, or by nothing.
+bool is_level_option(const char* name);
+
 // Writes body_buffer with CR before LF and a tilde before "}" and "~".
 void write_body(message_output* out);
 

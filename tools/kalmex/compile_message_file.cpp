@@ -23,13 +23,6 @@ namespace {
 // fills it has lost its end, which a compiler must not let pass.
 constexpr uint16_t body_capacity = 65535;
 
-bool is_level_option(const char* name) {
-  if (!starts_with_nocase("LEVEL", name)) return false;
-  for (const char* c = name + 5; *c != '\0'; ++c)
-    if (*c < '0' || *c > '9') return false;
-  return true;
-}
-
 std::string current_body(const char* option) {
   const size_t length = std::strlen(scanner.body_buffer);
   if (length >= body_capacity - 1u)
