@@ -19,10 +19,7 @@
 namespace {
 
 // A member's extension is its last four characters.
-bool has_extension(const char* member, const char* extension) {
-  const size_t length = std::strlen(member);
-  return length >= 4 && same_text_nocase(member + length - 4, extension);
-}
+bool has_extension(const char* member, const char* extension) { return ends_with_nocase(member, extension) != 0; }
 
 bool exists_in_destination(const char* name) {
   dos_find_block found;

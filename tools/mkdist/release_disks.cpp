@@ -5,6 +5,7 @@
 #include <fstream>
 #include <set>
 
+#include "support/text.h"
 #include "tools/mkdist/zip_writer.h"
 
 namespace fs = std::filesystem;
@@ -17,10 +18,7 @@ bool fail(std::string& error, const std::string& message) {
 }
 
 bool has_extension(const std::string& name, const char* extension) {
-  if (name.size() < 4) return false;
-  std::string tail = name.substr(name.size() - 4);
-  for (char& c : tail) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-  return tail == extension;
+  return ends_with_nocase(name.c_str(), extension) != 0;
 }
 
 std::string disk_folder(const std::string& output_folder, const disk_options& options, int number) {
