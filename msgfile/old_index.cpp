@@ -12,8 +12,6 @@ namespace {
 
 constexpr int16_t free_slot = -1;
 
-char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // FNV-1a over the upper-cased name, so that names equal regardless of case meet.
 uint32_t name_hash(const char* name) {
   uint32_t hash = 2166136261u;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "support/text.h"
+
 namespace {
 
 constexpr int base_name_length = 8;
@@ -20,8 +22,6 @@ paths_state state;
 
 bool is_alphanumeric(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // The offset just past the pattern matched at start, or -1.
 int match_at(const char* pattern, const char* text, int start) {
   int position = start;
@@ -31,7 +31,7 @@ int match_at(const char* pattern, const char* text, int start) {
       if (text[position] == '\0' || is_alphanumeric(text[position])) return -1;
       while (text[position] != '\0' && !is_alphanumeric(text[position])) ++position;
     } else {
-      if (text[position] == '\0' || lower(*p) != lower(text[position])) return -1;
+      if (text[position] == '\0' || lower_ascii(*p) != lower_ascii(text[position])) return -1;
       ++position;
     }
   }

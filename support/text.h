@@ -6,6 +6,10 @@
 
 constexpr char ctrl_z = 0x1A;  // DOS end-of-file mark, trimmed like white space
 
+// Letter case is ASCII only: codes above 127 stay as they are.
+inline char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+inline char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
 // Space, TAB, LF, VT, FF and CR.
 bool is_white_space(char c);
 
