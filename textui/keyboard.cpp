@@ -129,7 +129,7 @@ int choice_key_filter(int key, char* field_text) {
   const char* const* options = choice.options;
   const char* chosen = nullptr;
   for (int i = 0; options[i] != nullptr && chosen == nullptr; ++i) {
-    if ((key & 0xFF) != 0 && std::toupper(options[i][0]) == std::toupper(key & 0xFF)) chosen = options[i];
+    if ((key & 0xFF) != 0 && upper_ascii(options[i][0]) == upper_ascii(static_cast<char>(key & 0xFF))) chosen = options[i];
   }
   if (chosen == nullptr) {
     // The field holds its text padded with blanks; an option is compared without them.
