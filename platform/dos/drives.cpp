@@ -52,10 +52,12 @@ bool dos_names_below(const std::string& drive_folder, const std::string& host_fo
 }
 
 // The drive whose folder holds a host folder, C: first; -1 when none does.
+// Through dos(), so that a first DOS call asking for it maps the drives first.
 int drive_holding(const std::string& host_folder, std::vector<std::string>& names) {
-  if (!state.drives[drive_c].folder.empty() && dos_names_below(state.drives[drive_c].folder, host_folder, names)) return drive_c;
+  const dos_state& mapped = dos();
+  if (!mapped.drives[drive_c].folder.empty() && dos_names_below(mapped.drives[drive_c].folder, host_folder, names)) return drive_c;
   for (int drive = 0; drive < dos_drive_count; ++drive) {
-    if (!state.drives[drive].folder.empty() && dos_names_below(state.drives[drive].folder, host_folder, names)) return drive;
+    if (!mapped.drives[drive].folder.empty() && dos_names_below(mapped.drives[drive].folder, host_folder, names)) return drive;
   }
   return -1;
 }
