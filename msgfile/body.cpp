@@ -1,11 +1,10 @@
 // Version texts: reading them with their escapes undone and CRs removed, and
 // writing them back with CR LF line ends and escapes added.
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
+#include "msgfile/byte_marks.h"
 #include "msgfile/scanner.h"
 
 namespace {
@@ -17,38 +16,9 @@ bool is_escaped_by_tilde(int c) { return c == '~' || c == '}' || c == '|' || c =
 // Everything between them is taken as it is.
 bool is_special(unsigned char c) { return c == '}' || c == '~' || c == '\r'; }
 
-// Sixteen bytes at a time: bit i is set where byte i is one of the characters.
-__m128i load_chunk(const void* from) { return _mm_loadu_si128(static_cast<const __m128i*>(from)); }
-unsigned bytes_equal_to(__m128i chunk, char c) {
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(c))));
-}
+// Bit i is set where byte i of the sixteen is a special character.
 unsigned special_marks(__m128i chunk) {
   return bytes_equal_to(chunk, '}') | bytes_equal_to(chunk, '~') | bytes_equal_to(chunk, '\r');
-}
-
-// Bit i is set where byte i of the 64 from from on is c.
-uint64_t marks_of_64(const unsigned char* from, char c) {
-  uint64_t marks = 0;
-  for (int i = 0; i < 4; ++i) marks |= static_cast<uint64_t>(bytes_equal_to(load_chunk(from + 16 * i), c)) << (16 * i);
-  return marks;
-}
-
-// Of 64 bytes with tildes at the marks, the ones a tilde takes: a tilde always
-// takes the character after it, so in a run of tildes every second one is
-// taken, counted from the run's start, and the byte after an odd run is.
-// first_escaped tells whether the first byte is taken by a tilde before the
-// 64, and is left telling the same of the byte after them.
-uint64_t escaped_marks(uint64_t tildes, bool* first_escaped) {
-  const uint64_t carried = *first_escaped ? 1 : 0;
-  tildes &= ~carried;
-  const uint64_t follows_tilde = tildes << 1 | carried;
-  constexpr uint64_t even_bits = 0x5555555555555555u;
-  // Adding a run's start to the run carries past its end; a start on an odd
-  // bit flips which bits after it are taken.
-  const uint64_t odd_run_starts = tildes & ~even_bits & ~follows_tilde;
-  uint64_t sums = 0;
-  *first_escaped = __builtin_add_overflow(odd_run_starts, tildes, &sums);
-  return (even_bits ^ (sums << 1)) & follows_tilde;
 }
 
 // The first "}" from from on that no tilde takes, or end; escaped tells
@@ -107,7 +77,7 @@ struct body_text {
   const unsigned char* take_plain_run(const unsigned char* from, const unsigned char* end) {
     for (; end - from >= 16 && limit - count >= 16; from += 16, count += 16) {
       const __m128i chunk = load_chunk(from);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + count), chunk);
+      store_chunk(destination + count, chunk);
       const unsigned marks = special_marks(chunk);
       if (marks != 0) {
         const int plain = std::countr_zero(marks);
@@ -134,7 +104,7 @@ struct body_text {
   // are put past them, to be overwritten or cut off.
   void store_chunks(const unsigned char* from, int bytes) {
     for (int i = 0; i < bytes; i += 16) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + count + i), load_chunk(from + i));
+      store_chunk(destination + count + i, load_chunk(from + i));
     }
     count += bytes;
   }
@@ -199,7 +169,11 @@ bool needs_more_than_itself(char c) { return c == '\n' || c == '}' || c == '~'; 
 
 bool read_body(message_input* file, char* destination) {
   if (destination == nullptr) return skip_body(file);
-  body_text text{destination, static_cast<int>(scanner.body_size) - 1};
+  return read_body_up_to(file, destination, static_cast<int>(scanner.body_size) - 1);
+}
+
+bool read_body_up_to(message_input* file, char* destination, int limit) {
+  body_text text{destination, limit};
   bool closed = false;
   for (;;) {
     if (file->next == file->block_length && !fill_input(file)) break;
@@ -248,7 +222,7 @@ void write_body(message_output* out) {
   for (;;) {
     if (buffer_end - text >= 16 && stream_block_size - length >= 18) {
       const __m128i chunk = load_chunk(text);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out->block + length), chunk);
+      store_chunk(out->block + length, chunk);
       const unsigned marks = bytes_equal_to(chunk, '\n') | bytes_equal_to(chunk, '}') | bytes_equal_to(chunk, '~') |
                              bytes_equal_to(chunk, '\0');
       if (marks == 0) {

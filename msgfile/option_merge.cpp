@@ -19,11 +19,11 @@ struct version_list_writer {
   message_output* out;
   int16_t pending_commas = 0;
 
-  // Writes the text now in body_buffer as language i's.
-  void present(int16_t i) {
+  // Writes the version at offset of file as language i's.
+  void present(int16_t i, message_input* file, int32_t offset) {
     for (; pending_commas > 0; --pending_commas) output_putc(out, ',');
     if (i != 0) write_text(out, ",{");
-    write_body(out);
+    copy_version(file, offset, out);
     output_putc(out, '}');
   }
   void absent(int16_t i) {
@@ -60,8 +60,7 @@ void write_new_versions() {
   for (int16_t i = 0; i < merge.language_count; ++i) {
     int32_t offset = 0;
     if (new_version_of(i, scanner.version_list, scanner.version_count, &offset)) {
-      load_version(in, offset);
-      writer.present(i);
+      writer.present(i, in, offset);
     } else {
       writer.absent(i);
     }
@@ -100,8 +99,9 @@ void merge_versions(int32_t old_offset) {
 
   scanner.current_input = old;
   input_seek(old, old_offset);
-  read_body(old, scanner.body_buffer);
+  read_body(old, nullptr);
   scan_alternate_versions();
+  scanner.version_list[0] = old_offset;
 
   const int32_t resume = input_tell(in);
   version_list_writer writer{&merge.output};
@@ -110,11 +110,9 @@ void merge_versions(int32_t old_offset) {
     int32_t new_offset = 0;
     const bool has_new = new_version_of(i, merge.saved_new_versions, merge.saved_new_count, &new_offset);
     if (has_new && (!has_old || is_update_language(i))) {
-      load_version(in, new_offset);
-      writer.present(i);
+      writer.present(i, in, new_offset);
     } else if (has_old) {
-      if (i > 0) load_version(old, scanner.version_list[i]);  // old version 0 is in the buffer already
-      writer.present(i);
+      writer.present(i, old, scanner.version_list[i]);
     } else {
       writer.absent(i);
     }

@@ -49,6 +49,8 @@ void read_rest_of_line();
 // Reads one version text from the file's position into destination (body_size
 // bytes) or skips it when destination is null. True when it ended at its "}".
 bool read_body(message_input* file, char* destination);
+// The same with room for limit characters beside the NUL, however big body_size is.
+bool read_body_up_to(message_input* file, char* destination, int limit);
 
 // Seeks to a version_list offset and reads that version into body_buffer.
 void load_version(message_input* file, int32_t offset);
@@ -62,6 +64,11 @@ bool is_level_option(const char* name);
 
 // Writes body_buffer with CR before LF and a tilde before "}" and "~".
 void write_body(message_output* out);
+
+// Writes the version text at offset as load_version and write_body would;
+// the runs whose bytes would come out as they are go out unread. body_buffer
+// holds the text, or its end, only when it had to be read.
+void copy_version(message_input* file, int32_t offset, message_output* out);
 
 // Writes a text as it is; a write that fails stops the run with "Disk full!".
 void write_text(message_output* out, const char* text);

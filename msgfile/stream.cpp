@@ -20,11 +20,12 @@ bool fill_input(message_input* input) {
   // The file is sought to the block's end every time, so that whoever moved it
   // (the block copy after END_UPD) cannot shift what is read.
   const int32_t block_end = input->block_start + input->block_length;
-  const int32_t kept = std::min(stream_lookbehind, input->block_length);
+  const int32_t position = input->block_start + input->next;
+  const int32_t kept = std::max(std::min(stream_lookbehind, input->block_length), block_end - position);
   std::memmove(input->block, input->block + input->block_length - kept, static_cast<size_t>(kept));
   input->block_start = block_end - kept;
   input->block_length = kept;
-  input->next = kept;
+  input->next = position - input->block_start;
   if (dos_fseek(input->file, block_end, SEEK_SET) != 0) return false;
   const size_t got = dos_fread(input->block + kept, 1, static_cast<size_t>(stream_block_size - kept), input->file);
   input->block_length += static_cast<int32_t>(got);

@@ -26,8 +26,8 @@ struct message_input {
 
 // Starts reading a file that has just been opened.
 void attach_input(message_input* input, dos_file* file);
-// Reads the bytes that follow the block, keeping its last stream_lookbehind;
-// false at the end of the file.
+// Reads the bytes that follow the block, keeping its last stream_lookbehind
+// and any not yet handed out; false at the end of the file.
 bool fill_input(message_input* input);
 // The next byte after the block, or -1 at the end of the file.
 inline int refill_input(message_input* input) { return fill_input(input) ? input->block[input->next++] : -1; }

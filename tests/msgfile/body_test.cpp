@@ -2,6 +2,7 @@
 // back with CR LF and escapes; a text cut at the buffer's size.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "msgfile/scanner.h"
@@ -167,6 +168,94 @@ TEST_F(version_texts, SkippingEndsWhereReadingEnds) {
       EXPECT_TRUE(read_body(&input_, nullptr));
       EXPECT_EQ(input_tell(&input_), end_of_text) << "offset " << offset << ", run " << run;
     }
+  }
+}
+
+// copy_version against load_version and write_body on a text at offset of
+// bytes: the same output and the same place in the file after it.
+class copied_versions : public version_texts {
+ protected:
+  void expect_copy_as_read_and_written(const std::string& bytes, int32_t offset) {
+    folder_.put("BODY.MSG", bytes);
+    const run copied = run_on_text([&](message_input* input, message_output* output) {
+      copy_version(input, offset, output);
+    });
+    const run read_and_written = run_on_text([&](message_input* input, message_output* output) {
+      load_version(input, offset);
+      write_body(output);
+    });
+    const std::string shown = ::testing::PrintToString(bytes.substr(0, 300));
+    EXPECT_EQ(copied.output, read_and_written.output) << "text at " << offset << " of " << shown;
+    EXPECT_EQ(copied.end, read_and_written.end) << "text at " << offset << " of " << shown;
+  }
+
+ private:
+  struct run {
+    std::string output;
+    int32_t end;  // place in the file after the text
+  };
+
+  template <typename Action>
+  run run_on_text(Action action) {
+    int32_t end = 0;
+    {
+      dos_file_handle in(dos_fopen("C:\\BODY.MSG", "rb"));
+      dos_file_handle out(dos_fopen("C:\\OUT.MSG", "wb"));
+      EXPECT_NE(in, nullptr);
+      attach_input(&input_, in.get());
+      attach_output(&output_, out.get());
+      action(&input_, &output_);
+      flush_output(&output_);
+      end = input_tell(&input_);
+    }
+    return {folder_.get("OUT.MSG"), end};
+  }
+};
+
+TEST_F(copied_versions, WriteWhatReadingAndWritingWould) {
+  set_body_buffer_size(16384);
+  // Texts whose bytes come back as they are and texts that change, at every
+  // place of the 64-byte steps and over the edge of one.
+  const std::string texts[] = {
+      "plain words}",      "a~}b~~c\r\nd}", "~}~}~}}",   "\r\n}",    "\r}",    "\n}",       "a\n\r}",
+      "~|x}",              "~]}",            "~a}",       "~\r\n}",  std::string("x\0y}", 4),  "~~~}}",     "~",
+      "unfinished \r\n", "|]{,}",          "~~\r\n~}}", "\r\r\n}", "}",       "\r\n\n}",
+  };
+  const std::string tail(100, 't');
+  for (const std::string& text : texts) {
+    for (int offset = 0; offset < 70; ++offset) {
+      const std::string pad(static_cast<size_t>(offset), 'p');
+      expect_copy_as_read_and_written("{" + pad + text + tail + "}", 1);
+      expect_copy_as_read_and_written("{" + pad + text, 1);
+    }
+  }
+  // Random texts of the characters that matter.
+  std::mt19937 random(7);
+  const std::string alphabet("~~}}\r\n\n\r|]\0ab", 13);
+  for (int i = 0; i < 1000; ++i) {
+    std::string text(random() % 300, ' ');
+    for (char& c : text) c = (random() % 4 == 0) ? alphabet[random() % alphabet.size()] : 'a';
+    expect_copy_as_read_and_written("x {" + text + "},{next}", 3);
+  }
+}
+
+TEST_F(copied_versions, WriteWhatReadingAndWritingWouldAcrossBlocksAndAtTheCut) {
+  set_body_buffer_size(16384);
+  // A text over the seam of the input's blocks, its specials at each place by it.
+  const std::string clean = "one~}two~~\r\nthree}four\r\n";
+  for (int before_the_seam = 0; before_the_seam < 140; ++before_the_seam) {
+    const int32_t offset = stream_block_size - before_the_seam;
+    const std::string lead(static_cast<size_t>(offset), 'l');
+    expect_copy_as_read_and_written(lead + clean + std::string(200, 'c') + "}", offset);
+    expect_copy_as_read_and_written(lead + "~|" + clean + "}", offset);
+  }
+  // Texts that reading cuts at 16,383 characters: the cut falls on plain
+  // characters, inside an escape and inside a CR LF.
+  for (int length = 16380; length <= 16386; ++length) {
+    const std::string plain(static_cast<size_t>(length), 'a');
+    expect_copy_as_read_and_written(plain + "}", 0);
+    expect_copy_as_read_and_written(plain.substr(3) + "~}~~}", 0);
+    expect_copy_as_read_and_written(plain.substr(3) + "\r\n\r\n}", 0);
   }
 }
 

@@ -1,0 +1,41 @@
+// Bit masks of where characters lie in a run of a version text's bytes, and
+// which of them a tilde takes: the scans of read_body, write_body and
+// copy_version work on these, sixteen or sixty-four bytes at a time.
+#pragma once
+
+#include <emmintrin.h>
+
+#include <cstdint>
+
+inline __m128i load_chunk(const void* from) { return _mm_loadu_si128(static_cast<const __m128i*>(from)); }
+inline void store_chunk(void* to, __m128i chunk) { _mm_storeu_si128(static_cast<__m128i*>(to), chunk); }
+
+// Bit i is set where byte i of the sixteen is c.
+inline unsigned bytes_equal_to(__m128i chunk, char c) {
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(c))));
+}
+
+// Bit i is set where byte i of the 64 from from on is c.
+inline uint64_t marks_of_64(const unsigned char* from, char c) {
+  uint64_t marks = 0;
+  for (int i = 0; i < 4; ++i) marks |= static_cast<uint64_t>(bytes_equal_to(load_chunk(from + 16 * i), c)) << (16 * i);
+  return marks;
+}
+
+// Of 64 bytes with tildes at the marks, the ones a tilde takes: a tilde always
+// takes the character after it, so in a run of tildes every second one is
+// taken, counted from the run's start, and the byte after an odd run is.
+// first_escaped tells whether the first byte is taken by a tilde before the
+// 64, and is left telling the same of the byte after them.
+inline uint64_t escaped_marks(uint64_t tildes, bool* first_escaped) {
+  const uint64_t carried = *first_escaped ? 1 : 0;
+  tildes &= ~carried;
+  const uint64_t follows_tilde = tildes << 1 | carried;
+  constexpr uint64_t even_bits = 0x5555555555555555u;
+  // Adding a run's start to the run carries past its end; a start on an odd
+  // bit flips which bits after it are taken.
+  const uint64_t odd_run_starts = tildes & ~even_bits & ~follows_tilde;
+  uint64_t sums = 0;
+  *first_escaped = __builtin_add_overflow(odd_run_starts, tildes, &sums);
+  return (even_bits ^ (sums << 1)) & follows_tilde;
+}

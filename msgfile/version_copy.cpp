@@ -1,0 +1,75 @@
+// A version text taken from a file to the output. Reading it undoes its
+// escapes and drops its CRs, and writing it adds them again; for most texts
+// that gives back the very bytes of the file, and those are copied as they are.
+#include <bit>
+
+#include "msgfile/byte_marks.h"
+#include "msgfile/scanner.h"
+
+namespace {
+
+// Bytes a window needs: 64 and the one after them, which may finish an
+// escape or a CR LF begun in the last.
+constexpr int window_bytes = 65;
+
+// What copy_window found in 64 bytes of a text.
+struct window_copy {
+  int bytes = 0;       // taken from the file as they are, up to the "}" when closed
+  int characters = 0;  // what reading them would have stored
+  bool closed = false;  // the text's "}" lies among them
+};
+
+// Reading and writing give back bytes of the file unchanged where every
+// tilde escapes a "~" or "}", every CR comes just before a LF and every LF
+// just after a CR, and there is no NUL. The window starts where no escape is
+// under way; false when its text is not of that kind up to its end or "}".
+bool copy_window(const unsigned char* from, window_copy* copy) {
+  const uint64_t tildes = marks_of_64(from, '~');
+  bool last_escapes = false;  // byte 63 is a tilde that takes byte 64
+  const uint64_t escaped = escaped_marks(tildes, &last_escapes);
+  const uint64_t braces = marks_of_64(from, '}');
+  const uint64_t closing = braces & ~escaped;
+  const int length = closing != 0 ? std::countr_zero(closing) : 64;
+  const uint64_t inside = length == 64 ? ~uint64_t{0} : (uint64_t{1} << length) - 1;
+  const uint64_t returns = marks_of_64(from, '\r') & inside;
+  const uint64_t line_feeds = marks_of_64(from, '\n') & inside;
+  const uint64_t changed = (marks_of_64(from, '\0') | (escaped & ~(tildes | braces))) & inside;
+  if (changed != 0 || (returns << 1) != line_feeds) return false;
+  copy->bytes = length;
+  copy->closed = closing != 0;
+  // An escape or a CR LF that the window's last byte begins ends in byte 64.
+  if (length == 64 && (last_escapes || (returns >> 63) != 0)) {
+    const unsigned char after = from[64];
+    const bool kept = last_escapes ? (after == '~' || after == '}') : after == '\n';
+    if (!kept) return false;
+    copy->bytes = 65;
+  }
+  const uint64_t escaping = tildes & ~escaped & inside;
+  copy->characters = copy->bytes - std::popcount(returns) - std::popcount(escaping);
+  return true;
+}
+
+}  // namespace
+
+void copy_version(message_input* file, int32_t offset, message_output* out) {
+  input_seek(file, offset);
+  // A text is cut where reading would cut it: a run that takes it past the
+  // buffer is read.
+  int room = static_cast<int>(scanner.body_size) - 1;
+  for (;;) {
+    if (file->block_length - file->next < window_bytes && !fill_input(file)) break;
+    if (file->block_length - file->next < window_bytes) break;
+    window_copy copy;
+    if (!copy_window(file->block + file->next, &copy) || copy.characters > room) break;
+    output_write(out, reinterpret_cast<const char*>(file->block + file->next), static_cast<size_t>(copy.bytes));
+    room -= copy.characters;
+    file->next += copy.bytes;
+    if (copy.closed) {
+      ++file->next;
+      return;
+    }
+  }
+  // The rest of the text, read and written as such.
+  read_body_up_to(file, scanner.body_buffer, room);
+  write_body(out);
+}
