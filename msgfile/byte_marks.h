@@ -39,3 +39,12 @@ inline uint64_t escaped_marks(uint64_t tildes, bool* first_escaped) {
   *first_escaped = __builtin_add_overflow(odd_run_starts, tildes, &sums);
   return (even_bits ^ (sums << 1)) & follows_tilde;
 }
+
+// The number of marks. The x86-64 baseline has no instruction for it, and the
+// library's routine costs a call per window.
+inline int count_marks(uint64_t marks) {
+  marks -= (marks >> 1) & 0x5555555555555555u;
+  marks = (marks & 0x3333333333333333u) + ((marks >> 2) & 0x3333333333333333u);
+  marks = (marks + (marks >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+  return static_cast<int>((marks * 0x0101010101010101u) >> 56);
+}

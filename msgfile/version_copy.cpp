@@ -44,8 +44,9 @@ bool copy_window(const unsigned char* from, window_copy* copy) {
     if (!kept) return false;
     copy->bytes = 65;
   }
-  const uint64_t escaping = tildes & ~escaped & inside;
-  copy->characters = copy->bytes - std::popcount(returns) - std::popcount(escaping);
+  // A CR and a tilde that escapes are dropped: one count for both.
+  const uint64_t dropped = returns | (tildes & ~escaped & inside);
+  copy->characters = copy->bytes - count_marks(dropped);
   return true;
 }
 
