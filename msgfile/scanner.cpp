@@ -2,6 +2,7 @@
 // time, and the rest of its line.
 #include "msgfile/scanner.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,14 +26,46 @@ bool is_letter_or_digit(int c) {
 
 // Skips the blanks before the next option, counting the indentation of the
 // line its text starts on. Returns the first character that is not blank.
-int skip_to_option_text() {
-  scanner.indentation = 0;
-  int c = input_getc(scanner.current_input);
+int skip_to_option_text(input_cursor& cursor) {
+  int16_t indentation = 0;
+  int c = cursor.get();
   while (is_blank(c)) {
-    scanner.indentation = (c == '\n') ? int16_t{0} : static_cast<int16_t>(scanner.indentation + 1);
-    c = input_getc(scanner.current_input);
+    indentation = (c == '\n') ? int16_t{0} : static_cast<int16_t>(indentation + 1);
+    c = cursor.get();
   }
+  scanner.indentation = indentation;
   return c;
+}
+
+// Reads the preceding text from its stored-th character on, and the name run,
+// up to the "{" of the option whose text begins with c. Returns the
+// characters stored, or end_of_file. The name is the last run of letters and digits before the "{"; a
+// blank resets the fill position but leaves the run, so "NAME {" keeps NAME.
+int read_option_text(input_cursor& cursor, int c, int stored, char* name, int32_t* run_length) {
+  char* const text = scanner.preceding_text;
+  int name_fill = 0;
+  int32_t run = 0;  // the name and the blanks up to the "{"
+  bool previous_was_blank = true;
+  while (c != '{') {
+    if (c == end_of_file) {
+      text[0] = '\0';
+      return end_of_file;
+    }
+    if (stored < preceding_text_capacity) text[stored++] = static_cast<char>(c);
+    if (!is_letter_or_digit(c)) {
+      name_fill = 0;
+    } else if (name_fill < name_run_capacity) {
+      name[name_fill++] = static_cast<char>(c);
+      name[name_fill] = '\0';
+    }
+    const bool blank = is_blank(c);
+    run = (previous_was_blank && !blank) ? 1 : run + 1;
+    previous_was_blank = blank;
+    c = cursor.get();
+  }
+  text[stored] = '\0';
+  *run_length = run;
+  return stored;
 }
 
 }  // namespace
@@ -52,39 +85,22 @@ void set_body_buffer_size(uint16_t size) {
 
 bool scan_next_option(first_text first) {
   message_input* in = scanner.current_input;
-  int c = skip_to_option_text();
-  if (c == end_of_file) return false;
-
-  // The indentation of the preceding text's first line is kept, one space a blank.
-  char* text = scanner.preceding_text;
-  int stored = 0;
-  for (int i = 0; i < scanner.indentation && stored < preceding_text_capacity; ++i) text[stored++] = ' ';
-  const int32_t first_line_start = input_tell(in) - 1 - scanner.indentation;
-
-  // The name is the last run of letters and digits before the "{"; a blank
-  // resets the fill position but leaves the run, so "NAME {" keeps NAME.
   char name[name_run_capacity + 1] = {};
-  int name_fill = 0;
-  int32_t run_length = 0;  // the name and the blanks up to the "{"
-  bool previous_was_blank = true;
-  while (c != '{') {
-    if (c == end_of_file) {
-      text[0] = '\0';
-      return false;
-    }
-    if (stored < preceding_text_capacity) text[stored++] = static_cast<char>(c);
-    if (!is_letter_or_digit(c)) {
-      name_fill = 0;
-    } else if (name_fill < name_run_capacity) {
-      name[name_fill++] = static_cast<char>(c);
-      name[name_fill] = '\0';
-    }
-    const bool blank = is_blank(c);
-    run_length = (previous_was_blank && !blank) ? 1 : run_length + 1;
-    previous_was_blank = blank;
-    c = input_getc(in);
+  int32_t run_length = 0;
+  int32_t first_line_start = 0;
+  int stored = 0;
+  {
+    input_cursor cursor(in);
+    const int c = skip_to_option_text(cursor);
+    if (c == end_of_file) return false;
+    // The indentation of the preceding text's first line is kept, one space a blank.
+    const int indentation = std::min<int>(scanner.indentation, preceding_text_capacity);
+    std::memset(scanner.preceding_text, ' ', static_cast<size_t>(indentation));
+    first_line_start = cursor.tell() - 1 - scanner.indentation;
+    stored = read_option_text(cursor, c, indentation, name, &run_length);
+    if (stored == end_of_file) return false;
   }
-  text[stored] = '\0';
+  char* text = scanner.preceding_text;
 
   if (std::strlen(name) > option_name_capacity) {
     name[option_name_capacity] = '\0';
@@ -140,11 +156,12 @@ int16_t scan_alternate_versions() {
 void read_rest_of_line() {
   // Kept on purpose: the character read after the 128th stored one is dropped,
   // and the rest of a longer line is scanned on as the next option's preceding text.
+  input_cursor cursor(scanner.current_input);
   int stored = 0;
   int c = scanner.current_character;
   while (c != end_of_file && c != '\n' && stored < rest_of_line_capacity) {
     if (c != '\r' && c != '\0') scanner.rest_of_line[stored++] = static_cast<char>(c);
-    c = input_getc(scanner.current_input);
+    c = cursor.get();
   }
   scanner.rest_of_line[stored] = '\0';
 }

@@ -10,10 +10,10 @@ struct dos_file;
 
 // Room for the versions of a long option, so that reading them again after the
 // scan (by their offsets) is mostly a move inside the block.
-constexpr int32_t stream_block_size = 32768;
+constexpr int32_t stream_block_size = 131072;
 // The end of a block is kept at the start of the next one: an option that runs
 // over the end of a block has its versions read again from just behind it.
-constexpr int32_t stream_lookbehind = 8192;
+constexpr int32_t stream_lookbehind = 32768;
 
 // Reading: the bytes of the file from block_start on, handed out one by one.
 struct message_input {
@@ -35,6 +35,34 @@ inline int input_getc(message_input* input) {
   return input->next < input->block_length ? input->block[input->next++] : refill_input(input);
 }
 inline int32_t input_tell(const message_input* input) { return input->block_start + input->next; }
+
+// Reads like input_getc with its place kept in a local: the scanner stores
+// what it reads through char pointers, which could point anywhere, so with
+// input_getc every character loads the place again. The place goes back to
+// the input when the cursor ends; nothing else may read the input meanwhile.
+class input_cursor {
+ public:
+  explicit input_cursor(message_input* input) : input_(input), next_(input->next), length_(input->block_length) {}
+  input_cursor(const input_cursor&) = delete;
+  input_cursor& operator=(const input_cursor&) = delete;
+  ~input_cursor() { input_->next = next_; }
+
+  int get() { return next_ < length_ ? input_->block[next_++] : refill(); }
+  int32_t tell() const { return input_->block_start + next_; }
+
+ private:
+  int refill() {
+    input_->next = next_;
+    const int c = refill_input(input_);
+    next_ = input_->next;
+    length_ = input_->block_length;
+    return c;
+  }
+
+  message_input* input_;
+  int32_t next_;
+  int32_t length_;
+};
 void input_seek(message_input* input, int32_t offset);  // from the start of the file
 void input_seek_end(message_input* input);
 

@@ -129,24 +129,29 @@ TEST_F(version_texts, RoundTripsChangeOnlyLoneTildes) {
 // Escapes and the end of a text split across two of the input's blocks, read
 // and skipped: both stop at the same place with the same result.
 TEST_F(version_texts, EscapesAcrossTheInputsBlocks) {
-  set_body_buffer_size(65535);  // room for the whole first block and more
+  set_body_buffer_size(16384);
   const read_row rows[] = {
       {"~}b}", "}b", true}, {"~~}b}", "~", true}, {"~a}", "~a", true}, {"~\r}", "~", true},
       {"~~~}}", "~}", true}, {"}", "", true},    {"~", "~", false},    {"x~", "x~", false},
   };
+  // A skipped text first, so that the text read starts in the first block
+  // and the second begins within it.
+  const auto start_after_skipped_text = [&](dos_file* file) {
+    attach_input(&input_, file);
+    EXPECT_TRUE(read_body(&input_, nullptr));
+  };
   for (int before_the_seam : {1, 2, 3, 8}) {
-    const std::string filler(static_cast<size_t>(stream_block_size - before_the_seam), 'a');
+    const std::string skipped = std::string(static_cast<size_t>(stream_block_size - before_the_seam - 1), 'a') + "}";
     for_each_row(rows, [&](const read_row& row) {
-      bool closed = !row.closed;
-      const std::string text = read_text(filler + row.input + (row.closed ? "rest" : ""), &closed);
-      ASSERT_GE(text.size(), filler.size()) << before_the_seam;
-      EXPECT_EQ(text.compare(0, filler.size(), filler), 0) << before_the_seam;
-      EXPECT_EQ(text.substr(filler.size()), row.text) << before_the_seam;
-      EXPECT_EQ(closed, row.closed) << before_the_seam;
+      folder_.put("BODY.MSG", skipped + row.input + (row.closed ? "rest" : ""));
+      dos_file_handle file(dos_fopen("C:\\BODY.MSG", "rb"));
+      start_after_skipped_text(file.get());
+      EXPECT_EQ(read_body(&input_, scanner.body_buffer), row.closed) << before_the_seam;
+      EXPECT_EQ(std::string(scanner.body_buffer), row.text) << before_the_seam;
       const int32_t end_of_text = input_tell(&input_);
 
       dos_file_handle again(dos_fopen("C:\\BODY.MSG", "rb"));
-      attach_input(&input_, again.get());
+      start_after_skipped_text(again.get());
       EXPECT_EQ(read_body(&input_, nullptr), row.closed) << before_the_seam;
       EXPECT_EQ(input_tell(&input_), end_of_text) << before_the_seam;
     });
