@@ -91,32 +91,58 @@ void copy_rest_of_old_file(int32_t old_offset) {
   if (copy_file_bytes(old, merge.output_file.get(), remaining) != remaining) fatal_message("Disk full!");
 }
 
+// The languages of an option that the old file has too, written as the old
+// option's version list is scanned: an old text that is kept goes out when
+// the scan reaches it, so that it is read once. The index pass has scanned
+// the same list already, so the scan cannot stop the run halfway.
+class old_option_writer final : public version_text_taker {
+ public:
+  void take(int16_t slot, message_input* old) override {
+    write_languages_without_old_text(slot);
+    if (slot >= merge.language_count) {
+      read_body(old, nullptr);  // a version of no known language
+      return;
+    }
+    int32_t new_offset = 0;
+    if (new_version_of(slot, merge.saved_new_versions, merge.saved_new_count, &new_offset) && is_update_language(slot)) {
+      writer_.present(slot, &merge.new_input, new_offset);
+      read_body(old, nullptr);
+    } else {
+      writer_.present(slot, old, input_tell(old));
+    }
+    next_language_ = static_cast<int16_t>(slot + 1);
+  }
+
+  // Writes the languages up to end that the old option has no text for.
+  void write_languages_without_old_text(int16_t end) {
+    for (; next_language_ < std::min(end, merge.language_count); ++next_language_) {
+      int32_t new_offset = 0;
+      if (new_version_of(next_language_, merge.saved_new_versions, merge.saved_new_count, &new_offset)) {
+        writer_.present(next_language_, &merge.new_input, new_offset);
+      } else {
+        writer_.absent(next_language_);
+      }
+    }
+  }
+
+ private:
+  version_list_writer writer_{&merge.output};
+  int16_t next_language_ = 0;
+};
+
 void merge_versions(int32_t old_offset) {
   message_input* old = &merge.old_input;
   message_input* in = &merge.new_input;
   merge.saved_new_count = scanner.version_count;
   std::copy(scanner.version_list, scanner.version_list + scanner.version_count, merge.saved_new_versions);
 
+  const int32_t resume = input_tell(in);
   scanner.current_input = old;
   input_seek(old, old_offset);
-  read_body(old, nullptr);
-  scan_alternate_versions();
-  scanner.version_list[0] = old_offset;
-
-  const int32_t resume = input_tell(in);
-  version_list_writer writer{&merge.output};
-  for (int16_t i = 0; i < merge.language_count; ++i) {
-    const bool has_old = i < scanner.version_count && scanner.version_list[i] != 0;
-    int32_t new_offset = 0;
-    const bool has_new = new_version_of(i, merge.saved_new_versions, merge.saved_new_count, &new_offset);
-    if (has_new && (!has_old || is_update_language(i))) {
-      writer.present(i, in, new_offset);
-    } else if (has_old) {
-      writer.present(i, old, scanner.version_list[i]);
-    } else {
-      writer.absent(i);
-    }
-  }
+  old_option_writer writer;
+  writer.take(0, old);
+  scan_alternate_versions(&writer);
+  writer.write_languages_without_old_text(merge.language_count);
   finish_option_line();
   input_seek(in, resume);
   scanner.current_input = in;

@@ -124,7 +124,7 @@ bool scan_next_option(first_text first) {
   return true;
 }
 
-int16_t scan_alternate_versions() {
+int16_t scan_alternate_versions(version_text_taker* taker) {
   message_input* in = scanner.current_input;
   int16_t slot = 0;
   bool text_just_read = true;  // version 0 was
@@ -143,7 +143,11 @@ int16_t scan_alternate_versions() {
                       scanner.option_name, scanner.file_label);
       }
       scanner.version_list[slot] = input_tell(in);
-      read_body(in, nullptr);  // end of file here just ends the text
+      if (taker != nullptr) {
+        taker->take(slot, in);
+      } else {
+        read_body(in, nullptr);  // end of file here just ends the text
+      }
       text_just_read = true;
     } else {
       scanner.version_count = static_cast<int16_t>(slot + 1);

@@ -39,9 +39,19 @@ void set_body_buffer_size(uint16_t size);
 enum class first_text { read, skip };
 bool scan_next_option(first_text first = first_text::read);
 
-// Records the offsets of the further versions and skips their texts; returns
-// the character that ended the version list (-1 at end of file).
-int16_t scan_alternate_versions();
+// Takes each further version's text from the file's position to its "}" as
+// the scan reaches it, in place of skipping it.
+struct version_text_taker {
+  virtual void take(int16_t slot, message_input* file) = 0;
+
+ protected:
+  ~version_text_taker() = default;
+};
+
+// Records the offsets of the further versions and skips their texts, or hands
+// them to taker; returns the character that ended the version list (-1 at end
+// of file).
+int16_t scan_alternate_versions(version_text_taker* taker = nullptr);
 
 // rest_of_line from the current character to the end of the line; consumes the LF.
 void read_rest_of_line();

@@ -57,15 +57,27 @@ void copy_version(message_input* file, int32_t offset, message_output* out) {
   // A text is cut where reading would cut it: a run that takes it past the
   // buffer is read.
   int room = static_cast<int>(scanner.body_size) - 1;
+  // The windows taken as they are wait in the block from run_start on and go
+  // out in one move, before the block changes and when the text ends.
+  int32_t run_start = file->next;
+  const auto write_run = [&] {
+    output_write(out, reinterpret_cast<const char*>(file->block + run_start), static_cast<size_t>(file->next - run_start));
+  };
   for (;;) {
-    if (file->block_length - file->next < window_bytes && !fill_input(file)) break;
-    if (file->block_length - file->next < window_bytes) break;
+    if (file->block_length - file->next < window_bytes) {
+      write_run();
+      if (!fill_input(file) || file->block_length - file->next < window_bytes) break;
+      run_start = file->next;
+    }
     window_copy copy;
-    if (!copy_window(file->block + file->next, &copy) || copy.characters > room) break;
-    output_write(out, reinterpret_cast<const char*>(file->block + file->next), static_cast<size_t>(copy.bytes));
+    if (!copy_window(file->block + file->next, &copy) || copy.characters > room) {
+      write_run();
+      break;
+    }
     room -= copy.characters;
     file->next += copy.bytes;
     if (copy.closed) {
+      write_run();
       ++file->next;
       return;
     }

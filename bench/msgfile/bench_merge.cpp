@@ -20,7 +20,7 @@
 namespace {
 
 constexpr int options_per_file = 4798;  // and LANGUAGE: 4,799, the most a file may hold
-constexpr int repetitions = 5;
+constexpr int repetitions = 10;
 
 // Deterministic text of about length bytes: words, CR LF lines and escapes.
 std::string sample_text(uint32_t seed, size_t length) {

@@ -215,10 +215,11 @@ TEST_F(scanner_files, EndOfFileInsideALaterVersionEndsIt) {
 }
 
 // Skipping version 0 finds the same end of it, and load_first_version reads it
-// later without moving the scan, also across the 32 KB block.
+// later without moving the scan, also across the end of the input's block.
 TEST_F(scanner_files, SkippedFirstTextIsReadLaterInPlace) {
-  const std::string long_text(16000, 'w');  // from 20,000 bytes in, over the first block's end
-  scan("; p\r\nA {a~}\r\nb~~},{z} r\r\n" + std::string(20000, 'p') + "\r\nB {" + long_text + "}\r\nC {c}");
+  const std::string long_text(16000, 'w');  // from 8,000 bytes before the first block's end, over it
+  const std::string filler(static_cast<size_t>(stream_block_size - 8000), 'p');
+  scan("; p\r\nA {a~}\r\nb~~},{z} r\r\n" + filler + "\r\nB {" + long_text + "}\r\nC {c}");
   ASSERT_TRUE(scan_next_option(first_text::skip));
   EXPECT_EQ(std::string(scanner.preceding_text), "; p");
   EXPECT_EQ(scanner.version_list[0], 8);
