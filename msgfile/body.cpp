@@ -25,7 +25,8 @@ unsigned special_marks(__m128i chunk) {
 // whether from is taken by a tilde before it, and is left telling the same of end.
 const unsigned char* find_closing_brace(const unsigned char* from, const unsigned char* end, bool* escaped) {
   for (; end - from >= 64; from += 64) {
-    const uint64_t closing = marks_of_64(from, '}') & ~escaped_marks(marks_of_64(from, '~'), escaped);
+    const window_of_64 window(from);
+    const uint64_t closing = window.marks('}') & ~escaped_marks(window.marks('~'), escaped);
     if (closing != 0) return from + std::countr_zero(closing);
   }
   for (; from < end; ++from) {
@@ -114,15 +115,16 @@ struct body_text {
   // characters; the runs between them are stored whole. It needs 80 bytes of
   // input and of room.
   const unsigned char* take_64(const unsigned char* from, bool* closed) {
-    const uint64_t tildes = marks_of_64(from, '~');
+    const window_of_64 window(from);
+    const uint64_t tildes = window.marks('~');
     bool next_escaped = false;
     const uint64_t escaped = escaped_marks(tildes, &next_escaped);
-    const uint64_t braces = marks_of_64(from, '}');
+    const uint64_t braces = window.marks('}');
     const uint64_t closing = braces & ~escaped;
-    const uint64_t escapable = tildes | braces | marks_of_64(from, '|') | marks_of_64(from, ']');
+    const uint64_t escapable = tildes | braces | window.marks('|') | window.marks(']');
     const uint64_t before_escapable = escapable >> 1 | uint64_t{is_escaped_by_tilde(from[64])} << 63;
     const int length = closing != 0 ? std::countr_zero(closing) : 64;
-    uint64_t dropped = marks_of_64(from, '\r') | (tildes & ~escaped & before_escapable);
+    uint64_t dropped = window.marks('\r') | (tildes & ~escaped & before_escapable);
     if (length < 64) dropped &= (uint64_t{1} << length) - 1;
     int run = 0;
     for (; dropped != 0; dropped &= dropped - 1) {

@@ -15,12 +15,22 @@ inline unsigned bytes_equal_to(__m128i chunk, char c) {
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(c))));
 }
 
-// Bit i is set where byte i of the 64 from from on is c.
-inline uint64_t marks_of_64(const unsigned char* from, char c) {
-  uint64_t marks = 0;
-  for (int i = 0; i < 4; ++i) marks |= static_cast<uint64_t>(bytes_equal_to(load_chunk(from + 16 * i), c)) << (16 * i);
-  return marks;
-}
+// 64 bytes loaded once for the several characters they are searched for.
+class window_of_64 {
+ public:
+  explicit window_of_64(const unsigned char* from) {
+    for (int i = 0; i < 4; ++i) chunks_[i] = load_chunk(from + 16 * i);
+  }
+  // Bit i is set where byte i is c.
+  uint64_t marks(char c) const {
+    uint64_t marks = 0;
+    for (int i = 0; i < 4; ++i) marks |= static_cast<uint64_t>(bytes_equal_to(chunks_[i], c)) << (16 * i);
+    return marks;
+  }
+
+ private:
+  __m128i chunks_[4];
+};
 
 // Of 64 bytes with tildes at the marks, the ones a tilde takes: a tilde always
 // takes the character after it, so in a run of tildes every second one is

@@ -24,16 +24,17 @@ struct window_copy {
 // just after a CR, and there is no NUL. The window starts where no escape is
 // under way; false when its text is not of that kind up to its end or "}".
 bool copy_window(const unsigned char* from, window_copy* copy) {
-  const uint64_t tildes = marks_of_64(from, '~');
+  const window_of_64 window(from);
+  const uint64_t tildes = window.marks('~');
   bool last_escapes = false;  // byte 63 is a tilde that takes byte 64
   const uint64_t escaped = escaped_marks(tildes, &last_escapes);
-  const uint64_t braces = marks_of_64(from, '}');
+  const uint64_t braces = window.marks('}');
   const uint64_t closing = braces & ~escaped;
   const int length = closing != 0 ? std::countr_zero(closing) : 64;
   const uint64_t inside = length == 64 ? ~uint64_t{0} : (uint64_t{1} << length) - 1;
-  const uint64_t returns = marks_of_64(from, '\r') & inside;
-  const uint64_t line_feeds = marks_of_64(from, '\n') & inside;
-  const uint64_t changed = (marks_of_64(from, '\0') | (escaped & ~(tildes | braces))) & inside;
+  const uint64_t returns = window.marks('\r') & inside;
+  const uint64_t line_feeds = window.marks('\n') & inside;
+  const uint64_t changed = (window.marks('\0') | (escaped & ~(tildes | braces))) & inside;
   if (changed != 0 || (returns << 1) != line_feeds) return false;
   copy->bytes = length;
   copy->closed = closing != 0;
