@@ -4,10 +4,6 @@
 
 #include <cstring>
 
-bool is_white_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 int same_text_nocase(const char* a, const char* b) {
   for (; *a != '\0'; ++a, ++b) {
     if (lower_ascii(*a) != lower_ascii(*b)) return 0;

@@ -45,6 +45,15 @@ TEST(TextTrim, CutsWhiteSpaceAndCtrlZ) {
   EXPECT_EQ(trimmed_length("a\x1A b"), 4);
 }
 
+// Exactly the six C blanks, over every byte value (those above 127 too).
+TEST(TextWhiteSpace, IsTheSixBlanksOnly) {
+  const std::string blanks = " \t\n\v\f\r";
+  for (int code = 0; code < 256; ++code) {
+    const char c = static_cast<char>(code);
+    EXPECT_EQ(is_white_space(c), blanks.find(c) != std::string::npos) << "code " << code;
+  }
+}
+
 TEST(TextSkip, StopsAtTheRightCharacter) {
   EXPECT_STREQ(skip_blanks("\t x"), "\t x");
   EXPECT_STREQ(skip_blanks("  x y"), "x y");
