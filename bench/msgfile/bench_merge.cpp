@@ -61,8 +61,15 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The best of the runs: the least disturbed by whatever else the machine does.
+// The best of the runs is the least disturbed by whatever else the machine
+// does; the median says what a run usually takes. Both are shown, since a
+// short run such as cp's now and then gets a lucky best.
 double best(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
 
 double merge_in_process_seconds() {
   const auto start = std::chrono::steady_clock::now();
@@ -97,11 +104,14 @@ void measure_pair(const std::filesystem::path& folder, size_t text_length) {
   const double output_megabytes = std::filesystem::file_size(folder / "OUT.MSG") / 1e6;
   std::printf("old %.1f MB, new %.1f MB, output %.1f MB (4,799 options, 3 languages, texts of %zu bytes)\n",
               megabytes, std::filesystem::file_size(new_file) / 1e6, output_megabytes, text_length);
-  std::printf("  (best of %d runs)\n", repetitions);
-  std::printf("  merge in process   %8.1f ms\n", best(merge_times) * 1e3);
-  std::printf("  mergemsg           %8.1f ms   peak RSS %6ld KB\n", best(mergemsg_times) * 1e3, mergemsg_peak);
-  std::printf("  cp OLD.MSG         %8.1f ms   peak RSS %6ld KB\n", best(cp_times) * 1e3, cp_peak);
-  std::printf("  mergemsg / cp      %8.2f\n", best(mergemsg_times) / best(cp_times));
+  std::printf("  (%d runs)               best     median\n", repetitions);
+  std::printf("  merge in process   %8.1f ms %8.1f ms\n", best(merge_times) * 1e3, median(merge_times) * 1e3);
+  std::printf("  mergemsg           %8.1f ms %8.1f ms   peak RSS %6ld KB\n", best(mergemsg_times) * 1e3,
+              median(mergemsg_times) * 1e3, mergemsg_peak);
+  std::printf("  cp OLD.MSG         %8.1f ms %8.1f ms   peak RSS %6ld KB\n", best(cp_times) * 1e3,
+              median(cp_times) * 1e3, cp_peak);
+  std::printf("  mergemsg / cp      %8.2f    %8.2f\n", best(mergemsg_times) / best(cp_times),
+              median(mergemsg_times) / median(cp_times));
 }
 
 }  // namespace
