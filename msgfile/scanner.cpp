@@ -39,8 +39,9 @@ int skip_to_option_text(input_cursor& cursor) {
 
 // Reads the preceding text from its stored-th character on, and the name run,
 // up to the "{" of the option whose text begins with c. Returns the
-// characters stored, or end_of_file. The name is the last run of letters and digits before the "{"; a
-// blank resets the fill position but leaves the run, so "NAME {" keeps NAME.
+// characters stored, or end_of_file. The name is the last run of letters and
+// digits before the "{"; a blank resets the fill position but leaves the
+// run, so "NAME {" keeps NAME.
 int read_option_text(input_cursor& cursor, int c, int stored, char* name, int32_t* run_length) {
   char* const text = scanner.preceding_text;
   int name_fill = 0;
@@ -93,8 +94,9 @@ bool scan_next_option(first_text first) {
     input_cursor cursor(in);
     const int c = skip_to_option_text(cursor);
     if (c == end_of_file) return false;
-    // The indentation of the preceding text's first line is kept, one space a blank.
-    const int indentation = std::min<int>(scanner.indentation, preceding_text_capacity);
+    // The indentation of the preceding text's first line is kept, one space a
+    // blank (none once the count has wrapped past 32,767).
+    const int indentation = std::clamp<int>(scanner.indentation, 0, preceding_text_capacity);
     std::memset(scanner.preceding_text, ' ', static_cast<size_t>(indentation));
     first_line_start = cursor.tell() - 1 - scanner.indentation;
     stored = read_option_text(cursor, c, indentation, name, &run_length);

@@ -88,6 +88,8 @@ TEST_F(scanner_files, PrecedingTextAndNameOfTheFirstOption) {
       {"{x}", "", ""},
       {note_1200 + "\r\nNAME {x}", note_1200.substr(0, 1000), "NAME"},
       {std::string(1100, ' ') + "; x\r\nNAME {x}", std::string(1000, ' '), "NAME"},
+      // kept as it was: past 32,767 blanks the 16-bit count wraps and the text is dropped
+      {std::string(40000, ' ') + "; x\r\nNAME {x}", "", "NAME"},
       // a name that is not at the start of its line takes two bytes with it
       {"; note NAME {x}", "; not", "NAME"},
   };
