@@ -116,28 +116,22 @@ struct body_text {
   // input and of room.
   const unsigned char* take_64(const unsigned char* from, bool* closed) {
     const window_of_64 window(from);
-    const uint64_t tildes = window.marks('~');
-    bool next_escaped = false;
-    const uint64_t escaped = escaped_marks(tildes, &next_escaped);
-    const uint64_t braces = window.marks('}');
-    const uint64_t closing = braces & ~escaped;
-    const uint64_t escapable = tildes | braces | window.marks('|') | window.marks(']');
+    const text_in_window text(window);
+    const uint64_t escapable = text.tildes | text.braces | window.marks('|') | window.marks(']');
     const uint64_t before_escapable = escapable >> 1 | uint64_t{is_escaped_by_tilde(from[64])} << 63;
-    const int length = closing != 0 ? std::countr_zero(closing) : 64;
-    uint64_t dropped = window.marks('\r') | (tildes & ~escaped & before_escapable);
-    if (length < 64) dropped &= (uint64_t{1} << length) - 1;
+    uint64_t dropped = (window.marks('\r') | (text.tildes & ~text.escaped & before_escapable)) & text.inside;
     int run = 0;
     for (; dropped != 0; dropped &= dropped - 1) {
       const int at = std::countr_zero(dropped);
       store_chunks(from + run, at - run);
       run = at + 1;
     }
-    store_chunks(from + run, length - run);
-    if (closing != 0) {
+    store_chunks(from + run, text.length - run);
+    if (text.closed) {
       *closed = true;
-      return from + length;
+      return from + text.length;
     }
-    if (!next_escaped) return from + 64;
+    if (!text.last_escapes) return from + 64;
     // the last byte is a tilde that takes the next one, which is kept unless a CR
     if (from[64] != '\r') store(from[64]);
     return from + 65;

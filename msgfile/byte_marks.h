@@ -5,6 +5,7 @@
 
 #include <emmintrin.h>
 
+#include <bit>
 #include <cstdint>
 
 inline __m128i load_chunk(const void* from) { return _mm_loadu_si128(static_cast<const __m128i*>(from)); }
@@ -49,6 +50,26 @@ inline uint64_t escaped_marks(uint64_t tildes, bool* first_escaped) {
   *first_escaped = __builtin_add_overflow(odd_run_starts, tildes, &sums);
   return (even_bits ^ (sums << 1)) & follows_tilde;
 }
+
+// A text's bytes in a window that starts where no escape is under way: which
+// bytes the tildes take and where the text's "}" is, if it is there.
+struct text_in_window {
+  explicit text_in_window(const window_of_64& window)
+      : tildes(window.marks('~')), escaped(escaped_marks(tildes, &last_escapes)), braces(window.marks('}')) {
+    const uint64_t closing = braces & ~escaped;
+    closed = closing != 0;
+    length = closed ? std::countr_zero(closing) : 64;
+    inside = length == 64 ? ~uint64_t{0} : (uint64_t{1} << length) - 1;
+  }
+
+  bool last_escapes = false;  // byte 63 is a tilde that takes byte 64
+  uint64_t tildes;
+  uint64_t escaped;  // bytes a tilde takes
+  uint64_t braces;
+  bool closed;       // the text's "}" is in the window
+  int length;        // bytes before it, or 64
+  uint64_t inside;   // the marks of those bytes
+};
 
 // The number of marks. The x86-64 baseline has no instruction for it, and the
 // library's routine costs a call per window.

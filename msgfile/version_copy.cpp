@@ -1,8 +1,6 @@
 // A version text taken from a file to the output. Reading it undoes its
 // escapes and drops its CRs, and writing it adds them again; for most texts
 // that gives back the very bytes of the file, and those are copied as they are.
-#include <bit>
-
 #include "msgfile/byte_marks.h"
 #include "msgfile/scanner.h"
 
@@ -25,28 +23,22 @@ struct window_copy {
 // under way; false when its text is not of that kind up to its end or "}".
 bool copy_window(const unsigned char* from, window_copy* copy) {
   const window_of_64 window(from);
-  const uint64_t tildes = window.marks('~');
-  bool last_escapes = false;  // byte 63 is a tilde that takes byte 64
-  const uint64_t escaped = escaped_marks(tildes, &last_escapes);
-  const uint64_t braces = window.marks('}');
-  const uint64_t closing = braces & ~escaped;
-  const int length = closing != 0 ? std::countr_zero(closing) : 64;
-  const uint64_t inside = length == 64 ? ~uint64_t{0} : (uint64_t{1} << length) - 1;
-  const uint64_t returns = window.marks('\r') & inside;
-  const uint64_t line_feeds = window.marks('\n') & inside;
-  const uint64_t changed = (window.marks('\0') | (escaped & ~(tildes | braces))) & inside;
+  const text_in_window text(window);
+  const uint64_t returns = window.marks('\r') & text.inside;
+  const uint64_t line_feeds = window.marks('\n') & text.inside;
+  const uint64_t changed = (window.marks('\0') | (text.escaped & ~(text.tildes | text.braces))) & text.inside;
   if (changed != 0 || (returns << 1) != line_feeds) return false;
-  copy->bytes = length;
-  copy->closed = closing != 0;
+  copy->bytes = text.length;
+  copy->closed = text.closed;
   // An escape or a CR LF that the window's last byte begins ends in byte 64.
-  if (length == 64 && (last_escapes || (returns >> 63) != 0)) {
+  if (text.length == 64 && (text.last_escapes || (returns >> 63) != 0)) {
     const unsigned char after = from[64];
-    const bool kept = last_escapes ? (after == '~' || after == '}') : after == '\n';
+    const bool kept = text.last_escapes ? (after == '~' || after == '}') : after == '\n';
     if (!kept) return false;
     copy->bytes = 65;
   }
   // A CR and a tilde that escapes are dropped: one count for both.
-  const uint64_t dropped = returns | (tildes & ~escaped & inside);
+  const uint64_t dropped = returns | (text.tildes & ~text.escaped & text.inside);
   copy->characters = copy->bytes - count_marks(dropped);
   return true;
 }
