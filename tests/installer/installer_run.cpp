@@ -1,7 +1,9 @@
 // Headless installer runs in sandboxes.
 #include "tests/installer/installer_run.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -189,16 +191,44 @@ installer_run install_sandbox::run(const std::string& keys, int timeout_seconds)
 
 void install_sandbox::start_with_key_file(const fs::path& key_file) { start({{"PC_KEY_FILE", key_file.string()}}); }
 
+namespace {
+
+// Bytes written to the key FIFO that the installer has not read yet.
+int unread_key_bytes(const fs::path& key_file) {
+  const int reader = open(key_file.c_str(), O_RDONLY | O_NONBLOCK);
+  if (reader < 0) return -1;
+  int waiting = -1;
+  if (ioctl(reader, FIONREAD, &waiting) != 0) waiting = -1;
+  close(reader);
+  return waiting;
+}
+
+// The process's state letter: S while it sleeps in a system call.
+char process_state(const std::string& process) {
+  std::ifstream stat(process + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t name_end = line.rfind(')');
+  return name_end == std::string::npos || name_end + 2 >= line.size() ? '?' : line[name_end + 2];
+}
+
+}  // namespace
+
 bool install_sandbox::wait_until_waiting_for_keys(const fs::path& key_file, int timeout_seconds) const {
   const std::string process = "/proc/" + std::to_string(child_);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
   while (std::chrono::steady_clock::now() < deadline) {
-    // The system call the process is blocked in, and its first argument.
+    // Every key written taken first; then the system call the process is
+    // blocked in, and its first argument. A process just woken by a key still
+    // shows the read until it runs, so it also has to be asleep.
+    const bool keys_taken = unread_key_bytes(key_file) == 0;
     long call = -1;
     long descriptor = -1;
     std::ifstream(process + "/syscall") >> call >> std::hex >> descriptor;
     std::error_code error;
-    if (call == SYS_read && fs::read_symlink(process + "/fd/" + std::to_string(descriptor), error) == key_file) {
+    if (keys_taken && call == SYS_read &&
+        fs::read_symlink(process + "/fd/" + std::to_string(descriptor), error) == key_file &&
+        process_state(process) == 'S') {
       return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
