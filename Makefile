@@ -9,11 +9,16 @@ FUZZ_DIR := build/fuzz
 setup:
 	@bash scripts/setup.sh
 
+# The settings of the DOS and PC stand-ins in the caller's environment (a
+# DOS_DRIVE_C kept for mergemsg, say): the tests set the ones they need, and
+# one left over would point their programs at other folders.
+STAND_IN_SETTINGS = $$(env | sed -n 's/^\(\(DOS\|PC\)_[A-Za-z0-9_]*\)=.*/-u \1/p') -u COMSPEC
+
 # The test build: AddressSanitizer and UndefinedBehaviorSanitizer, every test through ctest.
 test: setup
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQELVO_SANITIZE=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
-	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(TEST_DIR) && env $(STAND_IN_SETTINGS) ctest --output-on-failure -j $(JOBS)
 
 # An optimised build without sanitizers, for the demo and the benchmarks.
 build: setup
