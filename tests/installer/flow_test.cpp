@@ -41,28 +41,32 @@ std::string merged_by_mergemsg(const std::string& old_text, const std::string& n
 
 namespace {
 
+// One disk with the whole release, the installer and pkunzip.exe.
+void add_release(install_sandbox& sandbox, const std::string& record = "1 4 5000 English/ANSI\r\n",
+                 const std::vector<zip_member>& members = installer_testing::release_members()) {
+  sandbox.add_disk(sandbox.disk_a, 1, record, {{"QELVO.ZIP", members}}, true);
+}
+
+void add_host_file(const install_sandbox& sandbox, const std::string& name, const std::string& text) {
+  write_file(sandbox.host / name, text);
+}
+
+// The stop's line in CATASTRO.TXT holds the message.
+void expect_stop(const install_sandbox& sandbox, const installer_run& run, const std::string& message) {
+  EXPECT_EQ(run.status, 70) << run.error_output;
+  EXPECT_NE(sandbox.catastrophe_log().find(message), std::string::npos) << sandbox.catastrophe_log();
+}
+
+// Each test, and each row of a table, installs in a sandbox of its own.
 class installation : public ::testing::Test {
  protected:
-  // One disk with the whole release, the installer and pkunzip.exe.
-  void add_release(const std::string& record = "1 4 5000 English/ANSI\r\n",
-                   const std::vector<zip_member>& members = installer_testing::release_members()) {
-    sandbox.add_disk(sandbox.disk_a, 1, record, {{"QELVO.ZIP", members}}, true);
-  }
-  void add_host_file(const std::string& name, const std::string& text) { write_file(sandbox.host / name, text); }
-
-  // The stop's line in CATASTRO.TXT holds the message.
-  void expect_stop(const installer_run& run, const std::string& message) {
-    EXPECT_EQ(run.status, 70) << run.error_output;
-    EXPECT_NE(sandbox.catastrophe_log().find(message), std::string::npos) << sandbox.catastrophe_log();
-  }
-
   install_sandbox sandbox;
 };
 
 TEST_F(installation, a_fresh_install_unpacks_every_member_and_leaves_bbs_typed) {
-  add_release();
-  add_host_file("GORDIN.REF", "reference");
-  add_host_file("MDF.REF", "reference");
+  add_release(sandbox);
+  add_host_file(sandbox, "GORDIN.REF", "reference");
+  add_host_file(sandbox, "MDF.REF", "reference");
   const installer_run run = sandbox.run(accept_all_and_leave_notes);
   ASSERT_EQ(run.status, 0) << run.error_output;
   EXPECT_EQ(sandbox.host_names(), (std::vector<std::string>{"PKUNZIP.EXE", "QELVO.DOC", "QELVO.MDF", "QELVO.MSG",
@@ -103,28 +107,29 @@ TEST_F(installation, an_installed_message_file_is_merged_in_the_mode_chosen) {
   };
   const row rows[] = {{"{Enter}", "English/ANSI"}, {"{Down}{Enter}", ""}};
   for_each_row(rows, [&](const row& r) {
-    add_release();
-    add_host_file("QELVO.MSG", installer_testing::operator_messages);
-    add_host_file("NUVARO.CFG", "LNG=English/ANSI\r\n");
-    const installer_run run = sandbox.run(accept_all + r.input + "{Esc}");
+    install_sandbox fresh;
+    add_release(fresh);
+    add_host_file(fresh, "QELVO.MSG", installer_testing::operator_messages);
+    add_host_file(fresh, "NUVARO.CFG", "LNG=English/ANSI\r\n");
+    const installer_run run = fresh.run(accept_all + r.input + "{Esc}");
     ASSERT_EQ(run.status, 0) << run.error_output;
     EXPECT_TRUE(run.dumps.at(3).shows("UPDATE ALL - update all English/ANSI text blocks"));
-    EXPECT_EQ(sandbox.host_file("QELVO.MSG"),
+    EXPECT_EQ(fresh.host_file("QELVO.MSG"),
               installer_testing::merged_by_mergemsg(installer_testing::operator_messages,
                                                     installer_testing::release_messages, r.language));
-    const bool operator_text_kept = sandbox.host_file("QELVO.MSG").find("Operator farewell") != std::string::npos;
+    const bool operator_text_kept = fresh.host_file("QELVO.MSG").find("Operator farewell") != std::string::npos;
     EXPECT_EQ(operator_text_kept, r.language.empty());
-    EXPECT_NE(sandbox.host_file("QELVO.MSG").find("Second farewell"), std::string::npos);
-    for (const std::string& name : sandbox.host_names()) {
+    EXPECT_NE(fresh.host_file("QELVO.MSG").find("Second farewell"), std::string::npos);
+    for (const std::string& name : fresh.host_names()) {
       EXPECT_TRUE(name.find(".TTT") == std::string::npos && name.rfind("NMSG", 0) != 0) << name;
     }
   });
 }
 
 TEST_F(installation, update_new_for_a_rip_language_needs_yes_on_the_warning) {
-  add_release("1 4 5000 Deutsch/RIP\r\n");
-  add_host_file("QELVO.MSG", installer_testing::operator_messages);
-  add_host_file("NUVARO.CFG", "LNG=English/ANSI\r\nLNG=deutsch/rip\r\n");
+  add_release(sandbox, "1 4 5000 Deutsch/RIP\r\n");
+  add_host_file(sandbox, "QELVO.MSG", installer_testing::operator_messages);
+  add_host_file(sandbox, "NUVARO.CFG", "LNG=English/ANSI\r\nLNG=deutsch/rip\r\n");
   // UPDATE NEW: Enter on "No " goes back; so does ESC; Y and Enter confirm.
   const installer_run run =
       sandbox.run(accept_all + "{Down}{Enter}{Enter}" + "{Down}{Enter}{Esc}" + "{Down}{Enter}Y{Enter}" + "{Esc}");
@@ -146,24 +151,24 @@ TEST_F(installation, update_new_for_a_rip_language_needs_yes_on_the_warning) {
 }
 
 TEST_F(installation, a_language_name_longer_than_fifteen_characters_is_cut) {
-  add_release("1 4 5000 ENGLISH/ANSI-AND-MORE-WORDS\r\n");
-  add_host_file("QELVO.MSG", installer_testing::operator_messages);
-  add_host_file("NUVARO.CFG", "LNG=english/ansi-anything\r\n");
+  add_release(sandbox, "1 4 5000 ENGLISH/ANSI-AND-MORE-WORDS\r\n");
+  add_host_file(sandbox, "QELVO.MSG", installer_testing::operator_messages);
+  add_host_file(sandbox, "NUVARO.CFG", "LNG=english/ansi-anything\r\n");
   const installer_run run = sandbox.run(accept_all + "{Enter}{Esc}");
   ASSERT_EQ(run.status, 0) << run.error_output;
   EXPECT_TRUE(run.dumps.at(3).shows("UPDATE ALL - update all ENGLISH/ANSI-AN text blocks "));
 }
 
 TEST_F(installation, a_record_of_two_numbers_asks_for_disk_one_again) {
-  add_release("1 4\r\n");
+  add_release(sandbox, "1 4\r\n");
   const installer_run run = sandbox.run(accept_all + "{Esc}");
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(run.last_key_wait()->shows("Please insert disk 1"));
 }
 
 TEST_F(installation, a_disabled_module_stays_disabled_under_its_own_name) {
-  add_release();
-  add_host_file("QELVO.DMD", "Module Name: Member Services\r\nLibrary: OLD\r\n");
+  add_release(sandbox);
+  add_host_file(sandbox, "QELVO.DMD", "Module Name: Member Services\r\nLibrary: OLD\r\n");
   const installer_run run = sandbox.run(accept_all_and_leave_notes);
   ASSERT_EQ(run.status, 0) << run.error_output;
   EXPECT_FALSE(sandbox.host_has("QELVO.MDF"));
@@ -172,8 +177,8 @@ TEST_F(installation, a_disabled_module_stays_disabled_under_its_own_name) {
 }
 
 TEST_F(installation, an_enabled_module_keeps_the_operators_module_name) {
-  add_release();
-  add_host_file("QELVO.MDF", "Module Name: Member Services\r\n");
+  add_release(sandbox);
+  add_host_file(sandbox, "QELVO.MDF", "Module Name: Member Services\r\n");
   ASSERT_EQ(sandbox.run(accept_all_and_leave_notes).status, 0);
   EXPECT_EQ(sandbox.host_file("QELVO.MDF"), "Module Name: Member Services\r\nLibrary: QELVO\r\n");
 }
@@ -185,14 +190,15 @@ TEST_F(installation, a_ttt_file_left_by_an_interrupted_run_is_the_old_version) {
   };
   const row rows[] = {{"only the .TTT", false}, {"the .TTT and a message file", true}};
   for_each_row(rows, [&](const row& r) {
-    add_release();
-    add_host_file("QELVO.TTT", installer_testing::operator_messages);
-    if (r.message_file_present) add_host_file("QELVO.MSG", "half-merged rubbish");
-    ASSERT_EQ(sandbox.run(accept_all_and_leave_notes).status, 0);
-    EXPECT_EQ(sandbox.host_file("QELVO.MSG"),
+    install_sandbox fresh;
+    add_release(fresh);
+    add_host_file(fresh, "QELVO.TTT", installer_testing::operator_messages);
+    if (r.message_file_present) add_host_file(fresh, "QELVO.MSG", "half-merged rubbish");
+    ASSERT_EQ(fresh.run(accept_all_and_leave_notes).status, 0);
+    EXPECT_EQ(fresh.host_file("QELVO.MSG"),
               installer_testing::merged_by_mergemsg(installer_testing::operator_messages,
                                                     installer_testing::release_messages, ""));
-    EXPECT_FALSE(sandbox.host_has("QELVO.TTT"));
+    EXPECT_FALSE(fresh.host_has("QELVO.TTT"));
   });
 }
 
@@ -210,7 +216,7 @@ TEST_F(installation, a_definition_put_aside_by_an_interrupted_run_keeps_its_name
   };
   for_each_row(rows, [&](const row& r) {
     install_sandbox fresh;
-    fresh.add_disk(fresh.disk_a, 1, "1 4 5000\r\n", {{"QELVO.ZIP", installer_testing::release_members()}}, true);
+    add_release(fresh, "1 4 5000\r\n");
     write_file(fresh.host / r.input, "Module Name: Member Services\r\nLibrary: OLD\r\n");
     if (!r.half_written.empty()) write_file(fresh.host / r.half_written, "Library: QE");
     ASSERT_EQ(fresh.run(accept_all_and_leave_notes).status, 0);
@@ -221,8 +227,8 @@ TEST_F(installation, a_definition_put_aside_by_an_interrupted_run_keeps_its_name
 }
 
 TEST_F(installation, documentation_already_there_is_kept_as_it_is) {
-  add_release();
-  add_host_file("QELVO.DOC", "the operator's notes");
+  add_release(sandbox);
+  add_host_file(sandbox, "QELVO.DOC", "the operator's notes");
   ASSERT_EQ(sandbox.run(accept_all_and_leave_notes).status, 0);
   EXPECT_EQ(sandbox.host_file("QELVO.DOC"), "the operator's notes");
 }
@@ -272,7 +278,7 @@ TEST_F(installation, all_disks_in_one_folder_ask_for_none) {
 }
 
 TEST_F(installation, too_little_free_space_shows_the_box_and_asks_again) {
-  add_release("1 4 5000\r\n");
+  add_release(sandbox, "1 4 5000\r\n");
   sandbox.environment["DOS_FREE_C"] = "4608";
   // Any key empties the destination field; ESC there ends the run.
   const installer_run run = sandbox.run(accept_all + "x{Esc}");
@@ -287,7 +293,7 @@ TEST_F(installation, too_little_free_space_shows_the_box_and_asks_again) {
   EXPECT_EQ(again.rows.at(12).find("C:\\DRUMO"), std::string::npos);  // the field was emptied
 
   sandbox.environment["DOS_FREE_C"] = "5120";
-  add_release("1 4 5120\r\n");
+  add_release(sandbox, "1 4 5120\r\n");
   EXPECT_EQ(sandbox.run(accept_all_and_leave_notes).status, 0);  // exactly enough is enough
   EXPECT_TRUE(sandbox.host_has("QELVO.MSG"));
 }
@@ -324,7 +330,7 @@ TEST_F(installation, esc_at_every_prompt_ends_with_status_zero_and_the_screen_as
 }
 
 TEST_F(installation, any_argument_gives_the_monochrome_display) {
-  add_release();
+  add_release(sandbox);
   sandbox.arguments = {"/M"};
   const installer_run run = sandbox.run("{Enter}{Esc}");
   ASSERT_EQ(run.status, 0);
@@ -339,14 +345,14 @@ TEST_F(installation, any_argument_gives_the_monochrome_display) {
 }
 
 TEST_F(installation, archives_that_cannot_be_unpacked_stop_the_run) {
-  add_release();
+  add_release(sandbox);
   write_file(sandbox.disk_a / "BAD.ZIP", "this is no archive");
-  expect_stop(sandbox.run(accept_all), "INVALID ZIP FILE: BAD.ZIP");
+  expect_stop(sandbox, sandbox.run(accept_all), "INVALID ZIP FILE: BAD.ZIP");
 }
 
 TEST_F(installation, a_member_name_outside_the_destination_stops_the_run) {
-  add_release("1 1 5000\r\n", {{"..\\OUTSIDE.TXT", "escaped"}});
-  expect_stop(sandbox.run(accept_all), "UNSAFE MEMBER NAME IN QELVO.ZIP: ..\\OUTSIDE.TXT");
+  add_release(sandbox, "1 1 5000\r\n", {{"..\\OUTSIDE.TXT", "escaped"}});
+  expect_stop(sandbox, sandbox.run(accept_all), "UNSAFE MEMBER NAME IN QELVO.ZIP: ..\\OUTSIDE.TXT");
   EXPECT_FALSE(fs::exists(sandbox.drive_c / "OUTSIDE.TXT"));
 }
 
@@ -365,25 +371,26 @@ TEST_F(installation, a_thousand_members_pass_and_one_more_stops_the_run) {
   for (int index = 0; index < 1000; ++index) {
     const std::string name = std::string("M").append(std::to_string(index)).append(".DOC");
     members.push_back({name, "new"});
-    add_host_file(name, "kept");  // kept as they are: no PKUNZIP run for each
+    add_host_file(sandbox, name, "kept");  // kept as they are: no PKUNZIP run for each
   }
-  add_release("1 1000 5000\r\n", members);
+  add_release(sandbox, "1 1000 5000\r\n", members);
   ASSERT_EQ(sandbox.run(accept_all).status, 0);
   EXPECT_EQ(sandbox.host_file("M999.DOC"), "kept");
 
+  install_sandbox one_more;
   members.push_back({"M1000.DOC", "new"});
-  add_release("1 1001 5000\r\n", members);
-  expect_stop(sandbox.run(accept_all), "TOO MANY FILES IN QELVO.ZIP");
+  add_release(one_more, "1 1001 5000\r\n", members);
+  expect_stop(one_more, one_more.run(accept_all), "TOO MANY FILES IN QELVO.ZIP");
 }
 
 TEST_F(installation, without_pkunzip_the_first_member_stops_with_minus_one) {
-  add_release();
+  add_release(sandbox);
   fs::remove(sandbox.disk_a / "PKUNZIP.EXE");
-  expect_stop(sandbox.run(accept_all), "PKUNZIP error number: -1");
+  expect_stop(sandbox, sandbox.run(accept_all), "PKUNZIP error number: -1");
 }
 
 TEST_F(installation, release_notes_scroll_by_line_and_page_and_jump_to_either_end) {
-  add_release("1 4 5000\r\n", {{"QELVO.RLN", installer_testing::numbered_notes(60)}});
+  add_release(sandbox, "1 4 5000\r\n", {{"QELVO.RLN", installer_testing::numbered_notes(60)}});
   // Down, PgDn, End, Home, Up and PgUp at the top, an ignored key, ESC.
   const installer_run run = sandbox.run(accept_all + "{Down}{PgDn}{End}{Home}{Up}{PgUp}x{Esc}");
   ASSERT_EQ(run.status, 0) << run.error_output;
