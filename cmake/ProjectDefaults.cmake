@@ -12,9 +12,64 @@ if(QELVO_FUZZ)
   list(APPEND QELVO_SANITIZER_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
 endif()
 
-# Every project target goes through this function, so the warnings and the
-# sanitizers are the same everywhere.
+include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
+
+# The headers of a folder of cmake/Layers.cmake as its libraries show them: in
+# the build folder, a tree of links to the folder's public headers, for the
+# libraries that use it, and a tree of all its headers, for its own code. Both
+# keep the folder's path, so that includes read "platform/dos/dos.h" either way.
+function(qelvo_header_trees folder public_tree own_tree)
+  set(base ${PROJECT_BINARY_DIR}/headers/${folder})
+  set(${public_tree} ${base}/public PARENT_SCOPE)
+  set(${own_tree} ${base}/own PARENT_SCOPE)
+  get_property(made GLOBAL PROPERTY QELVO_HEADER_TREES_${folder})
+  if(made)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY QELVO_HEADER_TREES_${folder} TRUE)
+  file(REMOVE_RECURSE ${base})
+  file(MAKE_DIRECTORY ${base}/public/${folder} ${base}/own/${folder})
+  file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/${folder} ${PROJECT_SOURCE_DIR}/${folder}/*.h)
+  foreach(header IN LISTS headers)
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder}/${header} ${base}/own/${folder}/${header} SYMBOLIC)
+  endforeach()
+  foreach(header IN LISTS QELVO_LAYER_PUBLIC_${folder})
+    if(NOT header IN_LIST headers)
+      message(FATAL_ERROR "cmake/Layers.cmake: ${folder} shows ${header}, which it does not have")
+    endif()
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder}/${header} ${base}/public/${folder}/${header} SYMBOLIC)
+  endforeach()
+endfunction()
+
+# A target of a folder of cmake/Layers.cmake sees its folder's headers and shows
+# the public ones; the libraries it links show theirs. Tests, benchmarks and
+# fuzz targets see the whole tree (cmake/CheckLayers.cmake reads what they take).
+function(qelvo_header_paths target)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${source_dir})
+  get_target_property(type ${target} TYPE)
+  if(NOT folder IN_LIST QELVO_LAYER_FOLDERS)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+    endif()
+    return()
+  endif()
+  qelvo_header_trees(${folder} public_tree own_tree)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${public_tree})
+  else()
+    target_include_directories(${target} PUBLIC ${public_tree} PRIVATE ${own_tree})
+  endif()
+endfunction()
+
+# Every project target goes through this function, so the warnings, the
+# sanitizers and the header paths are the same everywhere.
 function(qelvo_target_defaults target)
+  qelvo_header_paths(${target})
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    return()
+  endif()
   target_compile_features(${target} PUBLIC cxx_std_20)
   set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wformat=2 -Wno-format-nonliteral)
@@ -28,7 +83,6 @@ endfunction()
 function(qelvo_add_test name)
   add_executable(${name} ${ARGN})
   qelvo_target_defaults(${name})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
   # One variable per property: a ";" inside the value would split the list.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
@@ -43,7 +97,6 @@ function(qelvo_add_fuzzer name)
   endif()
   add_executable(${name} ${ARGN})
   qelvo_target_defaults(${name})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
 endfunction()
 

@@ -6,11 +6,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "host/host_folder.h"
+#include "hostfiles/host_folder.h"
 #include "host/host_state.h"
 #include "host/session.h"
 #include "host/show_account.h"
-#include "support/text.h"
+#include "platform/ascii/ascii.h"
 
 namespace {
 
@@ -155,6 +155,6 @@ bool run_command(const std::string& line, std::FILE* out) {
   const std::string name = next_word(rest);
   if (name.empty()) return true;
   for (const command& entry : commands)
-    if (same_text_nocase(entry.name, name.c_str())) return entry.run(rest, out);
+    if (same_text_ignoring_case(entry.name, name.c_str())) return entry.run(rest, out);
   return fail(out, "unknown command " + name + " (help lists them)");
 }

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "host/host_folder.h"
+#include "hostfiles/host_folder.h"
 
 std::string host_language(const std::string& folder) {
   std::vector<std::string> lines;

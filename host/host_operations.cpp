@@ -8,10 +8,10 @@
 
 #include "host/global_commands.h"
 #include "host/host_clock.h"
-#include "host/host_folder.h"
+#include "hostfiles/host_folder.h"
 #include "host/host_state.h"
 #include "host/operator_log.h"
-#include "support/text.h"
+#include "platform/ascii/ascii.h"
 
 host_state the_host;
 
@@ -145,7 +145,9 @@ char* host_read_text_option(int16_t number) {
 
 // Cuts white space at both ends, so a blank option reads as empty.
 void host_normalize_text(char* text) {
-  trim_trailing(text);
+  size_t end = std::strlen(text);
+  while (end > 0 && (is_white_space(text[end - 1]) || text[end - 1] == ctrl_z)) --end;
+  text[end] = '\0';
   const char* first = text;
   while (is_white_space(*first)) ++first;
   std::memmove(text, first, std::strlen(first) + 1);

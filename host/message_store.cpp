@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "support/text.h"
+#include "platform/ascii/ascii.h"
 
 bool load_message_file(const std::string& path, const std::string& language_name, message_file& file,
                        std::string& reason) {
@@ -18,7 +18,7 @@ bool load_message_file(const std::string& path, const std::string& language_name
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!mcv_decode(bytes, file.contents, reason)) return false;
   for (size_t index = 0; index < file.contents.languages.size(); ++index) {
-    if (same_text_nocase(file.contents.languages[index].c_str(), language_name.c_str())) {
+    if (same_text_ignoring_case(file.contents.languages[index].c_str(), language_name.c_str())) {
       file.language = index;
       return true;
     }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/mcv_format.h"
+#include "hostfiles/mcv_format.h"
 
 struct message_file {
   std::string file_name;   // the name the module asked for

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "host/host_clock.h"
-#include "host/host_folder.h"
+#include "hostfiles/host_folder.h"
 
 void report_operator_notice(const std::string& folder, std::FILE* console, const std::string& notice,
                             const std::string& detail) {

@@ -8,10 +8,10 @@
 #include <filesystem>
 
 #include "host/host_config.h"
-#include "host/host_folder.h"
+#include "hostfiles/host_folder.h"
 #include "host/host_state.h"
 #include "host/operator_log.h"
-#include "support/text.h"
+#include "platform/ascii/ascii.h"
 
 namespace {
 
@@ -180,8 +180,8 @@ bool user_logoff(int16_t channel, std::string& reason) {
 int find_module(const std::string& name) {
   for (size_t index = 0; index < the_host.modules.size(); ++index) {
     const loaded_module& module = the_host.modules[index];
-    if (name.empty() || same_text_nocase(module.record->name, name.c_str()) ||
-        same_text_nocase(module.definition.module_name.c_str(), name.c_str()))
+    if (name.empty() || same_text_ignoring_case(module.record->name, name.c_str()) ||
+        same_text_ignoring_case(module.definition.module_name.c_str(), name.c_str()))
       return static_cast<int>(index);
   }
   return -1;

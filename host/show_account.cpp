@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "host/host_folder.h"
+#include "hostfiles/host_folder.h"
 
 namespace {
 

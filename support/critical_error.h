@@ -1,5 +1,5 @@
 // The installer's critical disk error handler: a box that asks Abort, Retry or
-// Ignore, with the screen put back afterwards (library support_screen_stops).
+// Ignore, with the screen put back afterwards (library screen_stops).
 #pragma once
 
 #include "platform/dos/dos.h"

@@ -1,6 +1,6 @@
 // The fatal stop: every unrecoverable error is reported once through fatal_message,
 // which never returns. Two stop libraries implement it, chosen at link time:
-//   support_screen_stops   the installer's: the catastrophe box on the screen, a line
+//   screen_stops           the installer's: the catastrophe box on the screen, a line
 //                          in CATASTRO.TXT, then recovery_return{70};
 //   support_console_stops  tools and tests: the message on standard error, then
 //                          recovery_return{70} (out of memory: {49}).

@@ -4,19 +4,7 @@
 
 #include <cstdint>
 
-constexpr char ctrl_z = 0x1A;  // DOS end-of-file mark, trimmed like white space
-
-// Letter case is ASCII only: codes above 127 stay as they are.
-inline char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-inline char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// Space, TAB, LF, VT, FF and CR: one bit test, as the scanners ask it of every character.
-inline bool is_white_space(char c) {
-  constexpr uint64_t blanks = (uint64_t{1} << ' ') | (uint64_t{1} << '\t') | (uint64_t{1} << '\n') |
-                              (uint64_t{1} << '\v') | (uint64_t{1} << '\f') | (uint64_t{1} << '\r');
-  const auto code = static_cast<unsigned char>(c);
-  return code <= ' ' && ((blanks >> code) & 1) != 0;
-}
+#include "platform/ascii/ascii.h"  // letter case, white space and Ctrl-Z
 
 int same_text_nocase(const char* a, const char* b);
 int starts_with_nocase(const char* prefix, const char* text);

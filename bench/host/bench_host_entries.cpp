@@ -12,7 +12,7 @@
 
 #include "host/host_state.h"
 #include "host/session.h"
-#include "host/mcv_format.h"
+#include "hostfiles/mcv_format.h"
 
 namespace fs = std::filesystem;
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/host_folder.h"
+#include "hostfiles/host_folder.h"
 #include "tests/common/table.h"
 #include "tests/common/temp_dir.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/mcv_format.h"
+#include "hostfiles/mcv_format.h"
 #include "tests/common/temp_dir.h"
 
 namespace host_testing {

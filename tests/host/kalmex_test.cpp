@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "host/mcv_format.h"
+#include "hostfiles/mcv_format.h"
 #include "tests/common/table.h"
 #include "tests/common/temp_dir.h"
 #include "tests/host/program_runner.h"

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "host/host_folder.h"
+#include "hostfiles/host_folder.h"
 #include "msgfile/scanner.h"
 #include "msgfile/stream.h"
 #include "platform/dos/dos.h"
@@ -78,7 +78,7 @@ void fail_on_host(const char* what, const std::string& path) {
 }  // namespace
 
 std::string compiled_name(const std::string& message_file_name) {
-  return lower_case(std::filesystem::path(message_file_name).stem().string()) + ".mcv";
+  return lower_ascii(std::filesystem::path(message_file_name).stem().string()) + ".mcv";
 }
 
 mcv_contents read_message_file(const std::string& message_file_name) {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "host/mcv_format.h"
+#include "hostfiles/mcv_format.h"
 
 // The compiled file's name for a message file: the base name in lower case
 // with ".mcv", so QELVO.MSG gives "qelvo.mcv", the name the module opens.

@@ -7,7 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "host/host_folder.h"
+#include "hostfiles/host_folder.h"
+#include "platform/ascii/ascii.h"
 #include "support/recovery.h"
 #include "tools/kalmex/compile_message_file.h"
 
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
   bool all_compiled = true;
   const std::string main_path = find_in_folder(folder, main_name);
   if (main_path.empty()) {
-    std::fprintf(stderr, "kalmex: %s is not in %s\n", upper_case(main_name).c_str(), folder.c_str());
+    std::fprintf(stderr, "kalmex: %s is not in %s\n", upper_ascii(main_name).c_str(), folder.c_str());
     all_compiled = false;
   }
   for (const std::string& name : files_with_extension(folder, ".MSG")) {

@@ -6,7 +6,7 @@
 #include "platform/pc/pc.h"
 #include "support/critical_error.h"
 #include "support/paths.h"
-#include "support_screen_stops_screens.h"
+#include "screen_stops_screens.h"
 #include "textui/image.h"
 #include "textui/keyboard.h"
 #include "textui/screen.h"

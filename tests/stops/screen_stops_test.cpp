@@ -4,7 +4,7 @@
 #include <string>
 
 #include "support/recovery.h"
-#include "tests/support/screen_fixture.h"
+#include "tests/stops/screen_fixture.h"
 #include "textui/keyboard.h"
 
 using testing_support::read_file;

@@ -12,7 +12,7 @@
 #include "support/fatal.h"
 #include "support/mem.h"
 #include "support/recovery.h"
-#include "support_screen_stops_screens.h"
+#include "screen_stops_screens.h"
 #include "textui/image.h"
 #include "textui/keyboard.h"
 #include "textui/screen.h"

@@ -8,7 +8,7 @@
 
 #include "support/critical_error.h"
 #include "tests/common/table.h"
-#include "tests/support/screen_fixture.h"
+#include "tests/stops/screen_fixture.h"
 #include "textui/image.h"
 
 using testing_support::for_each_row;

@@ -1,12 +1,12 @@
 // Case-blind lookup in the host folder and the host's line reader.
-#include "host/host_folder.h"
+#include "hostfiles/host_folder.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
-#include "support/text.h"
+#include "platform/ascii/ascii.h"
 
 namespace fs = std::filesystem;
 
@@ -15,7 +15,7 @@ std::string find_in_folder(const std::string& folder, const std::string& name) {
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
     const std::string found = entry.path().filename().string();
-    if (same_text_nocase(found.c_str(), name.c_str()) && entry.is_regular_file(error)) return entry.path().string();
+    if (same_text_ignoring_case(found.c_str(), name.c_str()) && entry.is_regular_file(error)) return entry.path().string();
   }
   return "";
 }
@@ -26,7 +26,7 @@ std::vector<std::string> files_with_extension(const std::string& folder, const s
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
     const std::string name = entry.path().filename().string();
     if (entry.is_regular_file(error) && name.size() > extension.size() &&
-        ends_with_nocase(name.c_str(), extension.c_str()))
+        ends_with_ignoring_case(name, extension))
       names.push_back(name);
   }
   std::sort(names.begin(), names.end());
@@ -57,21 +57,11 @@ bool read_text_lines(const std::string& path, std::vector<std::string>& lines) {
 }
 
 bool line_value(const std::string& line, const char* key, std::string& value) {
-  if (!starts_with_nocase(key, line.c_str())) return false;
-  value = skip_blanks(line.c_str() + std::char_traits<char>::length(key));
+  const std::string_view key_text = key;
+  if (!starts_with_ignoring_case(line, key_text)) return false;
+  const size_t start = line.find_first_not_of(' ', key_text.size());
+  value = start == std::string::npos ? "" : line.substr(start);
   return true;
-}
-
-std::string upper_case(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
-std::string lower_case(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
 }
 
 std::string trim_trailing_blanks(std::string text) {

@@ -1,5 +1,5 @@
 // Writing and reading the compiled message file layout of mcv_format.h.
-#include "host/mcv_format.h"
+#include "hostfiles/mcv_format.h"
 
 #include <cassert>
 #include <cstring>

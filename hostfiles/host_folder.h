@@ -22,6 +22,4 @@ bool read_text_lines(const std::string& path, std::vector<std::string>& lines);
 // The value after key when line begins with key (any case), blanks before it skipped.
 bool line_value(const std::string& line, const char* key, std::string& value);
 
-std::string upper_case(std::string text);
-std::string lower_case(std::string text);
 std::string trim_trailing_blanks(std::string text);
