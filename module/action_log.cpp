@@ -6,6 +6,37 @@
 #include "module/module_state.h"
 #include "module/qelvo.h"
 
+namespace {
+
+// Bytes a terminal acts on instead of showing: the control codes and DEL.
+bool is_control_byte(unsigned char code) { return code < 0x20 || code == 0x7F; }
+
+// A backslash that a reader would take as the start of an escape: one followed
+// by a backslash, an "x", or a control byte (whose escape starts with one).
+bool needs_doubling(const unsigned char* at) {
+  return at[0] == '\\' && at[1] != '\0' && (at[1] == '\\' || at[1] == 'x' || is_control_byte(at[1]));
+}
+
+// Writes a logged text with each control byte as "\xHH", so that no text, whoever
+// typed it, can end its line early or send escapes to the terminal of whoever
+// reads the log. Written straight to the file: a text that grows fills no buffer.
+void write_escaped(std::FILE* log, const char* text) {
+  static constexpr char hex_digits[] = "0123456789ABCDEF";
+  for (const auto* at = reinterpret_cast<const unsigned char*>(text); *at != '\0'; ++at) {
+    if (is_control_byte(*at)) {
+      std::fputc('\\', log);
+      std::fputc('x', log);
+      std::fputc(hex_digits[*at >> 4], log);
+      std::fputc(hex_digits[*at & 0x0F], log);
+      continue;
+    }
+    if (needs_doubling(at)) std::fputc('\\', log);
+    std::fputc(*at, log);
+  }
+}
+
+}  // namespace
+
 extern "C" {
 
 // The file is opened and closed for every line, so each line is on disk when the
@@ -21,7 +52,12 @@ void _MR_LOGACTION(const char* first, const char* second) {
   }
   const char* date = host_date_text(host_current_date());
   const char* time = host_time_text(host_current_time());
-  std::fprintf(log, "%s %s %s [%s]\n", date, time, first, second);
+  // The line "%s %s %s [%s]\n", with the two texts escaped; the host's date and time as they are.
+  std::fprintf(log, "%s %s ", date, time);
+  write_escaped(log, first);
+  std::fputs(" [", log);
+  write_escaped(log, second);
+  std::fputs("]\n", log);
   std::fclose(log);
 }
 

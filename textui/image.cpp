@@ -60,7 +60,7 @@ struct pick_list_run {
   int first, selected;
   int indent;
   int pos;                             // type-ahead position in the lines
-  char match[match_capacity];          // B: pos - indent characters
+  char match[match_capacity];          // B: the pos - indent characters typed, as the line has them
   uint8_t saved_row[pc_screen_columns * 2];  // the row under the box
   bool row_saved;
 };
@@ -89,7 +89,7 @@ bool line_qualifies(const pick_list_run& list, int i, int key) {
   const char* line = list.lines[i];
   if (static_cast<int>(std::strlen(line)) <= list.pos) return false;  // the line's end matches nothing
   if (std::toupper(static_cast<unsigned char>(line[list.pos])) != key) return false;
-  return list.pos <= list.indent || starts_with_nocase(list.match, line);
+  return list.pos <= list.indent || starts_with_nocase(list.match, line + list.indent);
 }
 
 int find_typed_line(const pick_list_run& list, int key) {
@@ -104,9 +104,8 @@ void reset_typed_text(pick_list_run& list) {
   list.pos = list.indent;
 }
 
-// B takes the line's character at pos - indent from its start, so with an
-// indent it trails the typed characters by the indent: kept as the list has
-// always matched.
+// The typed characters are what the lines begin with after the indent: B takes
+// the chosen line's character at pos, the one the key matched.
 void type_ahead(pick_list_run& list, uint16_t key) {
   const int wanted = std::toupper(key & 0xFF);
   int found = find_typed_line(list, wanted);
@@ -116,7 +115,7 @@ void type_ahead(pick_list_run& list, uint16_t key) {
   }
   const int typed = list.pos - list.indent;
   if (found < 0 || typed + 1 >= match_capacity) return;
-  list.match[typed] = list.lines[found][typed];
+  list.match[typed] = list.lines[found][list.pos];
   list.match[typed + 1] = '\0';
   list.pos += 1;
   list.selected = found;

@@ -31,17 +31,28 @@ void close_key_file() {
   headless.key_file = nullptr;
 }
 
+// One line of the key file, of any length, without its LF; false at the file's end.
+// A line is parsed whole, so a key name is never cut in two.
+bool read_key_file_line(std::string& line) {
+  line.clear();
+  for (int code = std::getc(headless.key_file); code != EOF; code = std::getc(headless.key_file)) {
+    if (code == '\n') return true;
+    line += static_cast<char>(code);
+  }
+  return !line.empty();
+}
+
 // Reads the key file a line at a time until it gives keys or ends.
 void read_more_keys() {
-  char line[1024];
+  std::string line;
   while (headless.keys.empty() && headless.key_file != nullptr) {
-    if (std::fgets(line, sizeof line, headless.key_file) == nullptr) {
+    if (!read_key_file_line(line)) {
       close_key_file();
       return;
     }
     std::vector<uint16_t> parsed;
-    if (!parse_key_script(line, parsed)) {
-      std::fprintf(stderr, "PC: unknown key name in the key script: %s", line);
+    if (!parse_key_script(line.c_str(), parsed)) {
+      std::fprintf(stderr, "PC: unknown key name in the key script: %s\n", line.c_str());
       continue;
     }
     headless.keys.insert(headless.keys.end(), parsed.begin(), parsed.end());

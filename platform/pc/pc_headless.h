@@ -22,8 +22,10 @@ void pc_headless_set_video_mode(uint8_t mode);
 // script are not keys (so a script file can be split in lines). Names ignore case.
 // Returns false (and sets nothing) when the script names an unknown key.
 bool pc_headless_set_keys(const char* script);
-// Keys from a file, read as they are needed, so a FIFO can feed keys while the
-// program runs. Returns false when the file cannot be opened.
+// Keys from a file, read a whole line (of any length) at a time as they are
+// needed, so a FIFO can feed keys while the program runs. A line with an
+// unknown key name is left out with a message. Returns false when the file
+// cannot be opened.
 bool pc_headless_set_key_file(const char* path);
 
 // A key wait after the last scripted key ends the program with this status,

@@ -1,4 +1,5 @@
 // _MR_LOGACTION's line form and its log file, and _MR_BYENOW called on its own.
+#include <cstdio>
 #include <filesystem>
 
 #include "tests/common/table.h"
@@ -28,6 +29,69 @@ TEST_F(action_log_test, WritesDateTimeLabelAndBracketedValue) {
     qelvo.log_action(r.input, "ABC");
     EXPECT_EQ(read_file(log_path()), r.line);
   });
+}
+
+// Each row's text is passed as both the first and the second text: the label or
+// user ID and the value are written with the same escapes.
+TEST_F(action_log_test, ControlBytesOfLoggedTextsAreWrittenAsVisibleEscapes) {
+  struct row {
+    std::string input;
+    std::string logged;
+  };
+  const row rows[] = {
+      {"KG=GOLD BYE=YES", "KG=GOLD BYE=YES"},
+      {"C:\\DRUMO\\XFER a\\b \\", "C:\\DRUMO\\XFER a\\b \\"},  // a backslash alone stays as it is
+      {"\xB0\xDB\x80\xFF", "\xB0\xDB\x80\xFF"},                   // code page 437 graphics are text
+      {"A\rB", "A\\x0DB"},
+      {"\n05-06-24 12:34:56 key give [ALL]", "\\x0A05-06-24 12:34:56 key give [ALL]"},
+      {"\x1B[2J\x1B]0;title\x07", "\\x1B[2J\\x1B]0;title\\x07"},
+      {"\t\x01\x1F\x7F", "\\x09\\x01\\x1F\\x7F"},
+      // A backslash that a reader would take as an escape's start is written twice.
+      {"\\x0D", "\\\\x0D"},
+      {"\\\\SERVER", "\\\\\\SERVER"},
+      {"\\\r", "\\\\\\x0D"},
+      {"\\\\\\x", "\\\\\\\\\\\\x"},
+  };
+  for_each_row(rows, [&](const row& r) {
+    reload_module();
+    init_module();
+    qelvo.log_action(r.input.c_str(), r.input.c_str());
+    EXPECT_EQ(read_file(log_path()), "05-06-24 12:34:56 " + r.logged + " [" + r.logged + "]\n");
+  });
+}
+
+// What a user types, and a user ID with line ends, cannot start a line of its own.
+TEST_F(action_log_test, AnEntryCannotForgeLinesOrCarryTerminalEscapes) {
+  init_module();
+  host_user_id = "EVE\r\n05-06-24 12:34:56 SYSOP7";
+  set_input_line("kg=a\x1B[2J iv=yes\r\n05-06-24 12:34:56 key give [ALL]");
+  qelvo.exec();
+  EXPECT_EQ(log_lines(), (std::vector<std::string>{
+                             "EVE\\x0D\\x0A05-06-24 12:34:56 SYSOP7 [" + std::string(40, '*') + "]",
+                             "  [KG=A\\x1B[2J IV=YES\\x0D\\x0A05-06-24 12:34:56 KEY GIVE [ALL]]",
+                             "invisible flag [YES\\x0D\\x0A05-06-24]",
+                             "key give [A\\x1B[2J]",
+                         }));
+}
+
+// The longest line the host holds, every byte of it a control byte, grows four times
+// in the log and is written whole.
+TEST_F(action_log_test, ALongLineOfControlBytesIsWrittenWhole) {
+  init_module();
+  std::string line, escaped;
+  for (std::size_t index = 0; index + 1 < host_input_size; ++index) {
+    const int code = index % 32 == 31 ? 0x7F : static_cast<int>(index % 32) + 1;  // 0x01-0x1F, 0x7F
+    line += static_cast<char>(code);
+    char escape[5];
+    std::snprintf(escape, sizeof escape, "\\x%02X", code);
+    escaped += escape;
+  }
+  set_input_line(line + "more than the host keeps");
+  qelvo.exec();
+  const std::vector<std::string> lines = log_lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].size(), escaped.size() + 4);
+  EXPECT_TRUE(lines[1] == "  [" + escaped + "]") << "the line begins " << lines[1].substr(0, 80);
 }
 
 TEST_F(action_log_test, CreatesAMissingFileAndAppendsToAnExistingOne) {

@@ -2,14 +2,25 @@
 // ports, the headless back end's dumps, script end and end of program.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string>
+#include <sys/stat.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/pc/keys.h"
 #include "platform/pc/pc.h"
 #include "platform/pc/pc_headless.h"
+#include "tests/common/table.h"
 #include "tests/common/temp_dir.h"
 
 namespace {
+
+using testing_support::for_each_row;
 
 class bios_test : public ::testing::Test {
  protected:
@@ -95,6 +106,60 @@ TEST_F(bios_test, KeyFileIsReadLineByLine) {
   EXPECT_EQ(pc_keyboard_read(), 0x4800);  // the line with an unknown name is left out
   EXPECT_THROW(pc_keyboard_read(), pc_keys_exhausted);
   EXPECT_FALSE(pc_headless_set_key_file((folder / "missing").c_str()));
+}
+
+// The keys the script still holds, in script notation, read until it runs out.
+std::string script_keys_until_the_end() {
+  std::string keys;
+  try {
+    for (;;) keys += key_script_name(pc_keyboard_read());
+  } catch (const pc_keys_exhausted&) {
+  }
+  return keys;
+}
+
+// Letters, then a named key at or across the places where a line read in pieces
+// of a fixed size (1,024 bytes, stdio's 4,096) would be cut.
+TEST_F(bios_test, ScriptLinesOfAnyLength) {
+  struct row {
+    std::size_t input;  // letters before {Enter}{Esc}
+  };
+  const row rows[] = {{1016}, {1018}, {1019}, {1020}, {1021}, {1022}, {1023}, {1024}, {2044}, {2047}, {4090}, {4095}};
+  testing_support::temp_dir folder;
+  for_each_row(rows, [&](const row& r) {
+    const std::string line = std::string(r.input, 'a') + "{Enter}{Esc}";
+    ASSERT_TRUE(pc_headless_set_keys(line.c_str()));
+    std::string keys = script_keys_until_the_end();
+    EXPECT_TRUE(keys == line) << "PC_KEYS gave " << keys.size() << " bytes of keys, ending in " << keys.substr(r.input - 4);
+    testing_support::write_file(folder / "keys.txt", line + "\n" + line + "\r\nb");
+    ASSERT_TRUE(pc_headless_set_key_file((folder / "keys.txt").c_str()));
+    keys = script_keys_until_the_end();
+    EXPECT_TRUE(keys == line + line + "b") << "the key file gave " << keys.size() << " bytes of keys";
+  });
+}
+
+// A FIFO's next line is read only when its keys are wanted, however long the lines.
+TEST_F(bios_test, KeyFifoIsReadAsKeysAreNeeded) {
+  testing_support::temp_dir folder;
+  const std::string fifo = (folder / "keys").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string first_line = std::string(3066, 'a') + "{Enter}";  // {Enter} across byte 3,069
+  std::promise<void> first_line_typed;
+  std::future<bool> second_line_waited = std::async(std::launch::async, [&] {
+    std::ofstream out(fifo);
+    out << first_line << "\n" << std::flush;
+    const bool waited = first_line_typed.get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    out << "b\n";
+    return waited;
+  });
+  EXPECT_TRUE(pc_headless_set_key_file(fifo.c_str()));
+  std::string keys;
+  for (std::size_t count = 0; count < first_line.size() - 6; ++count) keys += key_script_name(pc_keyboard_read());
+  EXPECT_EQ(keys.size(), first_line.size());
+  EXPECT_TRUE(keys == first_line);
+  first_line_typed.set_value();
+  EXPECT_EQ(script_keys_until_the_end(), "b");
+  EXPECT_TRUE(second_line_waited.get());  // no key of the second line was asked for before it was written
 }
 
 TEST_F(bios_test, SpeakerSoundsWhileGateAndDataBitsAreSet) {

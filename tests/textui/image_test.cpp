@@ -172,11 +172,29 @@ TEST_F(pick_list_test, TypeAheadOnCharactersPastAscii) {
   EXPECT_EQ(run(lines, "{0x0090}{Enter}"), 2);  // no case folding beyond ASCII
 }
 
+// The typed letters are what a line must begin with after the indent.
 TEST_F(pick_list_test, TypeAheadAfterAnIndent) {
-  const std::vector<const char*> lines = {" Keep all", " update all", " Update new", " quit"};
-  EXPECT_EQ(run(lines, "u{Enter}"), 1);
-  EXPECT_EQ(run(lines, "uq{Enter}"), 3);  // no line has q third: the search starts again
-  EXPECT_EQ(run(lines, "up{Enter}"), 1);
+  struct type_row {
+    std::vector<const char*> lines;
+    const char* input;
+    int16_t chosen;
+  };
+  const std::vector<const char*> menu = {" Keep all", " update all", " Update new", " quit"};
+  const type_row rows[] = {
+      {menu, "u", 1},
+      {menu, "uq", 3},  // no line has q third: the search starts again
+      {menu, "up", 1},
+      {menu, "update n", 2},
+      {{" ab", " bb"}, "bb", 1},
+      {{" ab", " bb"}, "ab", 0},
+      {{"  xab", "  bab"}, "ba", 1},
+      {{"  xab", "  bab"}, "bab", 1},
+      {{"  xab", "  bab"}, "xa", 0},
+      {{" ab", "bb"}, "b", 1},  // a line without the indent is read at the same place
+  };
+  for_each_row(rows, [&](const type_row& row) {
+    EXPECT_EQ(run(row.lines, (std::string(row.input) + "{Enter}").c_str()), row.chosen);
+  });
 }
 
 TEST_F(pick_list_test, TypedLineIsBroughtIntoView) {
