@@ -66,7 +66,9 @@ bool parse_mode(const char* mode, open_mode& parsed) {
     else if (*c == 't') parsed.text = true;
     else return false;
   }
-  parsed.flags |= parsed.readable && parsed.writable ? O_RDWR : parsed.writable ? O_WRONLY : O_RDONLY;
+  // Text append reads the file's last byte to find an end mark.
+  bool reads_host_file = parsed.readable || (parsed.append && parsed.text);
+  parsed.flags |= reads_host_file && parsed.writable ? O_RDWR : parsed.writable ? O_WRONLY : O_RDONLY;
   return true;
 }
 
