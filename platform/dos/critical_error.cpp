@@ -86,6 +86,17 @@ bool retry_after_host_failure(const char* call, const std::string& host_path, in
   return false;
 }
 
+int wait_for_writable_folder(const std::string& host_folder, int drive) {
+  for (;;) {
+    struct stat status;
+    // A folder that cannot be looked at is left to the host call, which reports it.
+    if (stat(host_folder.c_str(), &status) != 0 || (status.st_mode & S_IWUSR) != 0) return dos_ok;
+    if (raise_critical_error(drive, true, dos_critical_error_write_protect) != dos_critical_retry) {
+      return dos_error_write_protect;
+    }
+  }
+}
+
 void log_host_failure(const char* call, int host_errno, const std::string& host_path) {
   const char* log_name = std::getenv("DOS_LOG");
   if (log_name == nullptr || log_name[0] == '\0') return;

@@ -99,6 +99,12 @@ struct dos_entry {
 // in host order.
 std::vector<dos_entry> list_dos_entries(const std::string& host_folder, const std::string& root);
 
+// The read-only attribute of a file is its owner's write bit. The layer checks it
+// itself, because root's writes pass the host's own check.
+inline bool has_read_only_attribute(const struct stat& status) {
+  return !S_ISDIR(status.st_mode) && (status.st_mode & S_IWUSR) == 0;
+}
+
 // ---- Critical errors ---------------------------------------------------------------
 
 // Asks the critical-error handler about a disk error on a drive; returns the
@@ -109,6 +115,11 @@ int raise_critical_error(int drive, bool write, uint8_t error_code);
 // general failure). True when the handler asks for the call again; otherwise
 // false with dos_last_error() set.
 bool retry_after_host_failure(const char* call, const std::string& host_path, int drive, bool write);
+
+// Before a call that changes the entries of a host folder: a folder whose owner may
+// not write it is a write-protected disk, for root too. Raises the critical error
+// until the handler stops asking for a retry; 0, or the write-protect error.
+int wait_for_writable_folder(const std::string& host_folder, int drive);
 
 // The one place that records a failed host call: the call, errno and the host
 // path, appended to the file DOS_LOG names (nothing when it is not set).

@@ -66,7 +66,9 @@ bool parse_mode(const char* mode, open_mode& parsed) {
     else if (*c == 't') parsed.text = true;
     else return false;
   }
-  parsed.flags |= parsed.readable && parsed.writable ? O_RDWR : parsed.writable ? O_WRONLY : O_RDONLY;
+  // Text append reads the file's last byte to find an end mark.
+  bool reads_host_file = parsed.readable || (parsed.append && parsed.text);
+  parsed.flags |= reads_host_file && parsed.writable ? O_RDWR : parsed.writable ? O_WRONLY : O_RDONLY;
   return true;
 }
 
@@ -279,6 +281,17 @@ dos_file* dos_fopen(const char* path, const char* mode) {
     dos_fail(dos_error_file_not_found);
     return nullptr;
   }
+  if (located.exists && parsed.writable && has_read_only_attribute(located.status)) {
+    dos_fail(dos_error_access_denied);
+    return nullptr;
+  }
+  if (!located.exists) {
+    error = wait_for_writable_folder(located.host_parent, located.path.drive);
+    if (error != dos_ok) {
+      dos_fail(error);
+      return nullptr;
+    }
+  }
   std::string host_path = located.host_path();
   // A new name is created as such, never through a link that the folder hides.
   int flags = parsed.flags | O_CLOEXEC | (located.exists ? 0 : O_NOFOLLOW | O_EXCL);
@@ -287,6 +300,12 @@ dos_file* dos_fopen(const char* path, const char* mode) {
   for (;;) {
     fd = dos_calls.open(host_path.c_str(), flags, permissions);
     if (fd >= 0) break;
+    // The host refusing a file that is there is the file's protection, not the disk's.
+    if (located.exists && (errno == EACCES || errno == EPERM)) {
+      log_host_failure("open", errno, host_path);
+      dos_fail(dos_error_access_denied);
+      return nullptr;
+    }
     if (!retry_after_host_failure("open", host_path, located.path.drive, parsed.writable)) return nullptr;
   }
   dos_file* file = new dos_file;

@@ -40,7 +40,7 @@ uint16_t folder_id_of(const std::string& host_folder) {
 uint8_t attribute_of(const struct stat& status) {
   if (S_ISDIR(status.st_mode)) return dos_attribute_directory;
   uint8_t attribute = dos_attribute_archive;
-  if ((status.st_mode & S_IWUSR) == 0) attribute |= dos_attribute_read_only;
+  if (has_read_only_attribute(status)) attribute |= dos_attribute_read_only;
   return attribute;
 }
 

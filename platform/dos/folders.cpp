@@ -6,10 +6,13 @@
 
 namespace {
 
-// Runs a host call that changes a folder, asking the critical-error handler about
-// write-protected folders and I/O errors; 0 or -1 with the DOS error.
+// Runs a host call that changes the entries of a host folder, asking the
+// critical-error handler about write-protected folders and I/O errors; 0 or -1
+// with the DOS error.
 template <typename Call>
-int change_folder(const char* name, const std::string& host_path, int drive, Call call) {
+int change_folder(const char* name, const std::string& host_folder, const std::string& host_path, int drive, Call call) {
+  int error = wait_for_writable_folder(host_folder, drive);
+  if (error != dos_ok) return dos_fail(error);
   for (;;) {
     if (call() == 0) return 0;
     if (!retry_after_host_failure(name, host_path, drive, true)) return -1;
@@ -33,9 +36,9 @@ int dos_remove(const char* path) {
   if (error != dos_ok) return dos_fail(error);
   if (!located.exists || located.path.trailing_separator) return dos_fail(dos_error_file_not_found);
   // Folders, and files with the read-only attribute, are not deleted by DOS.
-  if (S_ISDIR(located.status.st_mode) || (located.status.st_mode & S_IWUSR) == 0) return dos_fail(dos_error_access_denied);
+  if (S_ISDIR(located.status.st_mode) || has_read_only_attribute(located.status)) return dos_fail(dos_error_access_denied);
   std::string host_path = located.host_path();
-  return change_folder("unlink", host_path, located.path.drive, [&] { return dos_calls.unlink(host_path.c_str()); });
+  return change_folder("unlink", located.host_parent, host_path, located.path.drive, [&] { return dos_calls.unlink(host_path.c_str()); });
 }
 
 int dos_rename(const char* from, const char* to) {
@@ -52,7 +55,9 @@ int dos_rename(const char* from, const char* to) {
   if (target.path.names.empty() || (target.exists && !same_entry)) return dos_fail(dos_error_access_denied);
   // The new name is written as DOS shows it, also when only its letter case changes.
   target_host = target.host_parent + "/" + target.path.names.back();
-  return change_folder("rename", source_host, source.path.drive,
+  error = wait_for_writable_folder(target.host_parent, target.path.drive);
+  if (error != dos_ok) return dos_fail(error);
+  return change_folder("rename", source.host_parent, source_host, source.path.drive,
                        [&] { return dos_calls.rename(source_host.c_str(), target_host.c_str()); });
 }
 
@@ -62,7 +67,7 @@ int dos_mkdir(const char* path) {
   if (error != dos_ok) return dos_fail(error);
   if (located.exists) return dos_fail(dos_error_access_denied);
   std::string host_path = located.host_path();
-  return change_folder("mkdir", host_path, located.path.drive, [&] { return dos_calls.mkdir(host_path.c_str(), 0777); });
+  return change_folder("mkdir", located.host_parent, host_path, located.path.drive, [&] { return dos_calls.mkdir(host_path.c_str(), 0777); });
 }
 
 int dos_rmdir(const char* path) {
@@ -73,5 +78,5 @@ int dos_rmdir(const char* path) {
   if (located.path.names.empty()) return dos_fail(dos_error_access_denied);
   if (is_some_current_folder(located.path)) return dos_fail(dos_error_current_directory);
   std::string host_path = located.host_path();
-  return change_folder("rmdir", host_path, located.path.drive, [&] { return dos_calls.rmdir(host_path.c_str()); });
+  return change_folder("rmdir", located.host_parent, host_path, located.path.drive, [&] { return dos_calls.rmdir(host_path.c_str()); });
 }

@@ -144,6 +144,33 @@ TEST_F(dos_files, append_modes_write_at_the_end_past_a_final_ctrl_z) {
   EXPECT_EQ(read_file(c_drive() / "NEW.LOG"), "line 1\r\nZ");
 }
 
+TEST_F(dos_files, every_text_append_mode_writes_before_a_final_ctrl_z) {
+  struct row {
+    const char* input;  // the mode
+    std::string before;
+    std::string after;
+  };
+  const row rows[] = {
+      {"a", "X\r\n\x1A", "X\r\nY\r\n"},
+      {"at", "X\r\n\x1A", "X\r\nY\r\n"},
+      {"a+", "X\r\n\x1A", "X\r\nY\r\n"},
+      {"a+t", "X\r\n\x1A", "X\r\nY\r\n"},
+      {"at", "\x1A", "Y\r\n"},
+      {"at", "X\r\n", "X\r\nY\r\n"},
+      {"at", "A\x1A" "B", "A\x1A" "BY\r\n"},  // only a final mark goes
+      {"ab", "X\r\n\x1A", "X\r\n\x1AY\n"},  // binary mode knows no mark
+      {"a+b", "X\r\n\x1A", "X\r\n\x1AY\n"},
+  };
+  for_each_row(rows, [&](const row& r) {
+    write_file(c_drive() / "CATASTRO.TXT", r.before);
+    dos_file* file = dos_fopen("CATASTRO.TXT", r.input);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(dos_fputs("Y\n", file), 0);
+    EXPECT_EQ(dos_fclose(file), 0);
+    EXPECT_EQ(read_file(c_drive() / "CATASTRO.TXT"), r.after);
+  });
+}
+
 TEST_F(dos_files, read_write_modes_seek_and_tell_in_file_bytes) {
   write_file(c_drive() / "DATA.TXT", "AB\r\nCD\r\n");
   dos_file_handle file(dos_fopen("DATA.TXT", "r+"));
