@@ -8,7 +8,7 @@
 #include "installer/source_disks.h"
 #include "installer/state.h"
 #include "support/fatal.h"
-#include "support/find.h"
+#include "support/dos_file_services.h"
 #include "support/mem.h"
 #include "support/spr.h"
 #include "textui/screen.h"

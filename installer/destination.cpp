@@ -5,8 +5,8 @@
 
 #include "installer/state.h"
 #include "installer/stored_screens.h"
-#include "support/find.h"
-#include "support/paths.h"
+#include "support/dos_file_services.h"
+#include "support/path_helpers.h"
 #include "textui/keyboard.h"
 #include "textui/screen.h"
 

@@ -5,7 +5,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/pc/pc.h"
-#include "support/find.h"
+#include "support/dos_file_services.h"
 
 void delete_reference_files() {
   dos_remove("GORDIN.REF");

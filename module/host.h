@@ -101,6 +101,8 @@ const char* host_time_text(uint16_t time);     // a packed time as text, valid u
 
 // ---- The channel library, as a forced logoff drives it ---------------------------------------
 
+// The channel library's five calls keep the numbered names the host gives them:
+// the module only makes them in order, with the values the forced logoff passes.
 // First step of a forced logoff: the channel, three numbers and a text.
 void host_channel_op1(int16_t channel, int16_t first, int16_t second, int16_t third, const char* text);
 void host_channel_op2(int16_t channel, int16_t value);  // second step of a forced logoff

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "platform/pc/pc.h"
-#include "support/critical_error.h"
-#include "support/paths.h"
+#include "support/critical_error_handler.h"
+#include "support/path_helpers.h"
 #include "screen_stops_screens.h"
 #include "textui/image.h"
 #include "textui/keyboard.h"

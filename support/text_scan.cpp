@@ -7,7 +7,7 @@
 
 #include "platform/dos/dos.h"
 #include "support/fatal.h"
-#include "support/find.h"
+#include "support/dos_file_services.h"
 #include "support/text.h"
 
 char text_scan_line[text_scan_line_length + 1];

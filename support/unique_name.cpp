@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "support/fatal.h"
-#include "support/find.h"
+#include "support/dos_file_services.h"
 #include "support/text_scan.h"
 
 namespace {

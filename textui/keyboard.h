@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
-// Key codes: a character key's code (1-255), else its scan code x 256.
+// Key codes, as the installer's routines see them: a character key's code
+// (1-255), else its scan code x 256. read_key makes them from the BIOS key
+// words (bios_key_ in platform/pc/keys.h): Enter, 0x1C0D there, is 0x0D here.
 constexpr uint16_t key_backspace = 0x08;
 constexpr uint16_t key_tab = 0x09;
 constexpr uint16_t key_enter = 0x0D;

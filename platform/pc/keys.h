@@ -1,5 +1,7 @@
 // BIOS key words (scan code in the high byte, character in the low byte) and
-// their names in key scripts: "BBS{Enter}", "{Up}{Up}y", "{0x4800}".
+// their names in key scripts: "BBS{Enter}", "{Up}{Up}y", "{0x4800}". The
+// bios_key_ words are what the keyboard service returns; the installer's key
+// codes (key_ in textui/keyboard.h) are made from them.
 #pragma once
 
 #include <cstdint>

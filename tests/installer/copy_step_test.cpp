@@ -8,7 +8,7 @@
 #include "installer/archive_copy.h"
 #include "installer/destination.h"
 #include "support/fatal.h"
-#include "support/find.h"
+#include "support/dos_file_services.h"
 #include "tests/common/table.h"
 #include "tests/installer/steps_fixture.h"
 

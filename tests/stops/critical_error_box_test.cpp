@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/critical_error.h"
+#include "support/critical_error_handler.h"
 #include "tests/common/table.h"
 #include "tests/stops/screen_fixture.h"
 #include "textui/image.h"

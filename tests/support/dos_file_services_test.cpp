@@ -1,7 +1,7 @@
 // fnd1st / fndnxt on the caller's block, and free bytes.
 #include <string>
 
-#include "support/find.h"
+#include "support/dos_file_services.h"
 #include "tests/dos/dos_fixture.h"
 
 using testing_support::write_file;

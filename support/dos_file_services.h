@@ -7,8 +7,10 @@
 
 #include "platform/dos/dos.h"
 
-// 1 when a matching entry was found (its data in the block), 0 when none.
+// "find first": 1 when a matching entry was found (its data in the block), 0 when none.
 int fnd1st(dos_find_block* block, const char* pattern, uint8_t attributes);
+// "find next": the search of an earlier fnd1st on the same block goes on; 1 when
+// another entry was found, 0 when the search is exhausted.
 int fndnxt(dos_find_block* block);
 
 // Free bytes of a drive (0 current, 1 A, ...): available clusters x sectors per

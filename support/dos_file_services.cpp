@@ -1,6 +1,6 @@
 // Find first / next on the caller's find block, and free space. The transfer area
 // points at the block only for the length of each call.
-#include "support/find.h"
+#include "support/dos_file_services.h"
 
 namespace {
 

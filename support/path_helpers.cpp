@@ -1,6 +1,6 @@
 // Path and text helpers: the file-name part and base name of a path, a number as
 // text, and the pattern search of the critical-error answer.
-#include "support/paths.h"
+#include "support/path_helpers.h"
 
 #include <cstdio>
 #include <cstring>

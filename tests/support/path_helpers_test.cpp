@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "support/paths.h"
+#include "support/path_helpers.h"
 #include "tests/common/table.h"
 
 using testing_support::for_each_row;
