@@ -63,18 +63,20 @@ TEST_F(dos_critical, retry_succeeds_once_the_folder_exists) {
 }
 
 TEST_F(dos_critical, a_refused_write_is_write_protection_and_an_io_error_a_general_failure) {
-  dos_calls.open = [](const char*, int, mode_t) {
-    errno = EROFS;
-    return -1;
-  };
-  EXPECT_EQ(dos_fopen("D:\\OUT.TXT", "w"), nullptr);
-  EXPECT_EQ(dos_last_error(), dos_error_write_protect);
+  {
+    testing_support::host_calls_guard refused_opens;
+    dos_calls.open = [](const char*, int, mode_t) {
+      errno = EROFS;
+      return -1;
+    };
+    EXPECT_EQ(dos_fopen("D:\\OUT.TXT", "w"), nullptr);
+    EXPECT_EQ(dos_last_error(), dos_error_write_protect);
+  }
   ASSERT_EQ(record.calls.size(), 1u);
   EXPECT_EQ(record.calls[0].drive, 3);
   EXPECT_EQ(record.calls[0].error_code, dos_critical_error_write_protect);
   EXPECT_EQ(record.calls[0].status & dos_critical_write, dos_critical_write);
 
-  dos_calls = dos_real_calls;
   write_file(d_drive() / "IN.TXT", "data");
   dos_file_handle file(dos_fopen("D:\\IN.TXT", "rb"));
   ASSERT_NE(file, nullptr);

@@ -11,6 +11,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/host_calls.h"
+#include "tests/common/host_calls_guard.h"
 #include "tests/common/temp_dir.h"
 
 namespace testing_support {
@@ -27,14 +28,12 @@ class dos_fixture : public ::testing::Test {
     for (const char* name : {"DOS_CLOCK", "DOS_CHILD_OUTPUT", "DOS_LOG", "COMSPEC"}) unsetenv(name);
     setenv("DOS_DRIVE_C", c_drive().c_str(), 1);
     setenv("DOS_DRIVE_D", d_drive().c_str(), 1);
-    dos_calls = dos_real_calls;
     dos_reload_settings();
     // The host directory may lie in the drive that maps the test program's folder.
     dos_set_drive(3);
     dos_set_critical_error_vector(nullptr);
   }
   void TearDown() override {
-    dos_calls = dos_real_calls;
     dos_set_critical_error_vector(nullptr);
   }
 
@@ -49,6 +48,7 @@ class dos_fixture : public ::testing::Test {
   }
 
   temp_dir sandbox;
+  host_calls_guard host_calls;  // what a test replaces lasts until it ends
 };
 
 }  // namespace testing_support

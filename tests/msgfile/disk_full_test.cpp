@@ -7,6 +7,7 @@
 
 #include "msgfile/merge.h"
 #include "platform/dos/host_calls.h"
+#include "tests/common/host_calls_guard.h"
 #include "tests/common/table.h"
 #include "tests/msgfile/msg_fixture.h"
 
@@ -40,7 +41,6 @@ std::string pair_file(const char* text, int options) {
 
 class full_disk : public ::testing::Test {
  protected:
-  void TearDown() override { dos_calls = dos_real_calls; }
   drive_c_folder folder_;
 };
 
@@ -62,10 +62,12 @@ TEST_F(full_disk, StopsAndLeavesOldAndNewAlone) {
     folder_.put("OLD.MSG", old_file);
     folder_.put("NEW.MSG", new_file);
     room_left = row.input;
-    dos_calls.pwrite = write_until_full;
-    const std::string message =
-        stop_message_of([&] { merge_text_blocks("C:\\OLD.MSG", "C:\\NEW.MSG", "C:\\OUT.MSG", row.language); });
-    dos_calls = dos_real_calls;
+    std::string message;
+    {
+      testing_support::host_calls_guard full_disk;
+      dos_calls.pwrite = write_until_full;
+      message = stop_message_of([&] { merge_text_blocks("C:\\OLD.MSG", "C:\\NEW.MSG", "C:\\OUT.MSG", row.language); });
+    }
     EXPECT_EQ(message, "Disk full!");
     EXPECT_EQ(folder_.get("OLD.MSG"), old_file);
     EXPECT_EQ(folder_.get("NEW.MSG"), new_file);
@@ -78,10 +80,12 @@ TEST_F(full_disk, AShortCopyAfterTheMarkerIsAFullDiskToo) {
   folder_.put("OLD.MSG", old_file);
   folder_.put("NEW.MSG", "END_UPD\r\nLEVEL {n}\r\n");
   room_left = 10000;
-  dos_calls.pwrite = write_until_full;
-  EXPECT_EQ(stop_message_of([] { merge_text_blocks("C:\\OLD.MSG", "C:\\NEW.MSG", "C:\\OUT.MSG", nullptr); }),
-            "Disk full!");
-  dos_calls = dos_real_calls;
+  {
+    testing_support::host_calls_guard full_disk;
+    dos_calls.pwrite = write_until_full;
+    EXPECT_EQ(stop_message_of([] { merge_text_blocks("C:\\OLD.MSG", "C:\\NEW.MSG", "C:\\OUT.MSG", nullptr); }),
+              "Disk full!");
+  }
   EXPECT_EQ(folder_.get("OLD.MSG"), old_file);
 }
 

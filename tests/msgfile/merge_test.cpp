@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/dos/host_calls.h"
+#include "tests/common/host_calls_guard.h"
 #include "tests/common/table.h"
 #include "tests/msgfile/msg_fixture.h"
 
@@ -204,10 +205,12 @@ int open_refusing_old(const char* path, int flags, mode_t mode) {
 TEST_F(merge_files, StopsWhenTheRenamedOldFileCannotBeOpened) {
   folder_.put("OUT.MSG", "A {edited}\r\n");
   folder_.put("NEW.MSG", "A {release}\r\n");
-  dos_calls.open = open_refusing_old;
-  const std::string message =
-      stop_message_of([] { merge_text_blocks("C:\\OLD.MSG", "C:\\NEW.MSG", "C:\\OUT.MSG", nullptr); });
-  dos_calls = dos_real_calls;
+  std::string message;
+  {
+    testing_support::host_calls_guard refused_old;
+    dos_calls.open = open_refusing_old;
+    message = stop_message_of([] { merge_text_blocks("C:\\OLD.MSG", "C:\\NEW.MSG", "C:\\OUT.MSG", nullptr); });
+  }
   EXPECT_EQ(message, "Can't open C:\\OLD.MSG for input!");
   EXPECT_EQ(folder_.get("OLD.MSG"), "A {edited}\r\n");
 }
