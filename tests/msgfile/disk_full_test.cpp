@@ -64,7 +64,7 @@ TEST_F(full_disk, StopsAndLeavesOldAndNewAlone) {
     room_left = row.input;
     std::string message;
     {
-      testing_support::host_calls_guard full_disk;
+      testing_support::host_calls_guard disk_fills_up;
       dos_calls.pwrite = write_until_full;
       message = stop_message_of([&] { merge_text_blocks("C:\\OLD.MSG", "C:\\NEW.MSG", "C:\\OUT.MSG", row.language); });
     }
@@ -81,7 +81,7 @@ TEST_F(full_disk, AShortCopyAfterTheMarkerIsAFullDiskToo) {
   folder_.put("NEW.MSG", "END_UPD\r\nLEVEL {n}\r\n");
   room_left = 10000;
   {
-    testing_support::host_calls_guard full_disk;
+    testing_support::host_calls_guard disk_fills_up;
     dos_calls.pwrite = write_until_full;
     EXPECT_EQ(stop_message_of([] { merge_text_blocks("C:\\OLD.MSG", "C:\\NEW.MSG", "C:\\OUT.MSG", nullptr); }),
               "Disk full!");
