@@ -48,7 +48,7 @@ qelvo_layer(module         PUBLIC host.h qelvo.h)
 qelvo_layer(hostfiles      USES platform/ascii PUBLIC host_folder.h mcv_format.h)
 qelvo_layer(host           USES module hostfiles)
 # The outside programs and the build's own tools, each on what it needs.
-qelvo_layer(tools/common   PUBLIC words.h)
+qelvo_layer(tools/common   PUBLIC whole_file.h words.h)
 qelvo_layer(tools/pkunzip  USES support)
 qelvo_layer(tools/kalmex   USES msgfile hostfiles)
 qelvo_layer(tools/mergemsg USES msgfile)
