@@ -75,6 +75,27 @@ void fail_on_host(const char* what, const std::string& path) {
   fatal_message("Cannot %s %s: %s", what, path.c_str(), std::strerror(errno));
 }
 
+// What a DOS error code means, in the words DOS prints for it; null for the
+// codes that opening or reading a file does not give.
+const char* dos_error_reason(int code) {
+  switch (code) {
+    case dos_error_file_not_found: return "file not found";
+    case dos_error_path_not_found: return "path not found";
+    case dos_error_too_many_open_files: return "too many open files";
+    case dos_error_access_denied: return "access denied";
+    case dos_error_not_ready: return "drive not ready";
+    case dos_error_general_failure: return "general failure";
+    default: return nullptr;
+  }
+}
+
+void fail_on_dos(const char* what, const std::string& name) {
+  const int code = dos_last_error();
+  if (const char* reason = dos_error_reason(code))
+    fatal_message("Cannot %s %s: %s (DOS error %d)", what, name.c_str(), reason, code);
+  fatal_message("Cannot %s %s (DOS error %d)", what, name.c_str(), code);
+}
+
 }  // namespace
 
 std::string compiled_name(const std::string& message_file_name) {
@@ -83,7 +104,7 @@ std::string compiled_name(const std::string& message_file_name) {
 
 mcv_contents read_message_file(const std::string& message_file_name) {
   dos_file_handle input(dos_fopen(message_file_name.c_str(), "rb"));
-  if (!input) fatal_message("Cannot open %s (DOS error %d)", message_file_name.c_str(), dos_last_error());
+  if (!input) fail_on_dos("open", message_file_name);
   auto stream = std::make_unique<message_input>();
   attach_input(stream.get(), input.get());
   scanner.current_input = stream.get();
@@ -102,6 +123,8 @@ mcv_contents read_message_file(const std::string& message_file_name) {
     }
     first = false;
   }
+  // A failed read ends the scan as the end of the file would: what was read is only a part.
+  if (dos_ferror(input.get())) fail_on_dos("read", message_file_name);
   scanner.current_input = nullptr;
   scanner.file_label = "the .MSG file";
   return contents;
