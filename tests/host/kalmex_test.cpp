@@ -1,7 +1,11 @@
 // kalmex on real folders: what it compiles, when it compiles, and how it fails.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 
 #include "hostfiles/mcv_format.h"
@@ -237,6 +241,66 @@ TEST(Kalmex, AReadErrorIsNoEndOfTheFile) {
   fs::current_path(earlier);
   dos_reload_settings();
   EXPECT_EQ(message, "Cannot read QELVO.MSG: general failure (DOS error 31)");
+}
+
+// The names of kalmex's temporaries in a folder.
+std::vector<std::string> temporaries_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(".kalmex-", 0) == 0) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(Kalmex, TheNextRunRemovesWhatAKilledRunLeft) {
+  testing_support::temp_dir folder;
+  write_file(folder / "QUORVANE.MSG", "MAIN {x}\r\n");
+  write_file(folder / "quorvane.mcv", "earlier");
+  const std::string killed_before_rename = std::string("LD_PRELOAD=") + quoted(KILL_AT_RENAME) +
+                                           " ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 ";
+  const host_testing::program_run killed = run_program(folder.path(), killed_before_rename + kalmex + " quorvane");
+  EXPECT_EQ(killed.status, 128 + SIGKILL);
+  const std::vector<std::string> left = temporaries_in(folder.path());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].size(), std::string(".kalmex-XXXXXX").size());
+  EXPECT_EQ(read_file(folder / "quorvane.mcv"), "earlier");
+
+  const host_testing::program_run next = run_program(folder.path(), kalmex + " quorvane");
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_EQ(next.out, "kalmex: removed " + left[0] + ", left by an interrupted run\n"
+                      "kalmex: QUORVANE.MSG -> quorvane.mcv\n");
+  EXPECT_TRUE(temporaries_in(folder.path()).empty());
+  EXPECT_EQ(compiled(folder / "quorvane.mcv").options.size(), 1u);
+}
+
+TEST(Kalmex, OnlyItsOwnTemporariesOfAFinishedRunAreRemoved) {
+  testing_support::temp_dir folder;
+  write_file(folder / "QUORVANE.MSG", "MAIN {x}\r\n");
+  write_file(folder / "NOTES.TXT", "the operator's");
+  const char* const others[] = {".kalmex-notes", ".kalmex-ABCDEFG", ".kalmex-ABCDE", ".kalmex-AB_DEF",
+                                "kalmex-ABCDEF", ".KALMEX-ABCDEF", ".kalmex-ABCDEF.tmp", "x.kalmex-ABCDEF"};
+  for (const char* name : others) write_file(folder / name, "not kalmex's");
+  write_file(folder / ".kalmex-Dir123/INSIDE", "a folder of that pattern");
+  fs::create_symlink("NOTES.TXT", folder / ".kalmex-Lnk123");
+  write_file(folder / ".kalmex-Ab3xY9", "left by a killed run");
+  // A temporary that a kalmex still running holds locked.
+  write_file(folder / ".kalmex-Busy42", "being written");
+  const int busy = open((folder / ".kalmex-Busy42").c_str(), O_RDONLY);
+  ASSERT_EQ(flock(busy, LOCK_EX), 0);
+
+  const host_testing::program_run run = run_program(folder.path(), kalmex + " quorvane");
+  close(busy);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "kalmex: removed .kalmex-Ab3xY9, left by an interrupted run\n"
+                     "kalmex: QUORVANE.MSG -> quorvane.mcv\n");
+  for (const char* name : others) EXPECT_EQ(read_file(folder / name), "not kalmex's") << name;
+  EXPECT_EQ(read_file(folder / ".kalmex-Dir123/INSIDE"), "a folder of that pattern");
+  EXPECT_TRUE(fs::is_symlink(folder / ".kalmex-Lnk123"));
+  EXPECT_EQ(read_file(folder / "NOTES.TXT"), "the operator's");
+  EXPECT_EQ(read_file(folder / ".kalmex-Busy42"), "being written");
+  EXPECT_FALSE(fs::exists(folder / ".kalmex-Ab3xY9"));
 }
 
 TEST(Kalmex, AFailedWriteKeepsTheEarlierFile) {

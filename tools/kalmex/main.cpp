@@ -11,6 +11,7 @@
 #include "platform/ascii/ascii.h"
 #include "support/recovery.h"
 #include "tools/kalmex/compile_message_file.h"
+#include "tools/kalmex/temporaries.h"
 
 namespace {
 
@@ -25,7 +26,8 @@ const char usage_text[] =
     "it counts as current while the two stamps are equal.\n"
     "\n"
     "A fault names the file and the option, or the file and the reason, and\n"
-    "leaves the earlier compiled file as it was.\n"
+    "leaves the earlier compiled file as it was. Temporaries (.kalmex-XXXXXX)\n"
+    "that an interrupted run left in the folder are removed first.\n"
     "Exit status: 0 when every file is compiled or current; 70 when a file could\n"
     "not be read, compiled or written, or the folder not read; 2 wrong arguments.\n";
 
@@ -90,6 +92,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kalmex: the current folder cannot be found: %s\n", error.message().c_str());
     return fatal_exit_status;
   }
+  remove_leftover_temporaries(folder);
   const std::string main_name = std::string(argv[1]) + ".MSG";
   bool all_compiled = true;
   const std::string main_path = find_in_folder(folder, main_name);
