@@ -1,12 +1,23 @@
 // kalmex on real folders: what it compiles, when it compiles, and how it fails.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 
 #include "hostfiles/mcv_format.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/host_calls.h"
+#include "support/fatal.h"
+#include "support/recovery.h"
 #include "tests/common/table.h"
 #include "tests/common/temp_dir.h"
 #include "tests/host/program_runner.h"
+#include "tests/tools/ordinary_user.h"
+#include "tools/kalmex/compile_message_file.h"
 
 using host_testing::quoted;
 using host_testing::run_program;
@@ -126,6 +137,170 @@ TEST(Kalmex, AMissingMainFileIsAnError) {
   EXPECT_TRUE(fs::exists(folder / "qelvo.mcv"));
   EXPECT_EQ(run_program(folder.path(), kalmex).status, 2);
   EXPECT_EQ(run_program(folder.path(), kalmex + " ../x").status, 2);
+}
+
+struct damaged_folder {
+  const char* input;                       // what is wrong
+  void (*damage)(const fs::path& folder);  // done to a host folder with QUORVANE.MSG and QELVO.MSG
+  const char* command;                     // run in the host folder, before "kalmex quorvane"
+  const char* message;                     // all of standard error; {folder} stands for the host folder
+};
+
+std::string with_folder(std::string text, const fs::path& folder) {
+  const std::string placeholder = "{folder}";
+  for (size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at))
+    text.replace(at, placeholder.size(), folder.string());
+  return text;
+}
+
+TEST(Kalmex, DamagedFoldersNameTheFileAndTheReason) {
+  const damaged_folder rows[] = {
+      {"NAME.MSG a folder",
+       [](const fs::path& folder) {
+         fs::remove(folder / "QUORVANE.MSG");
+         fs::create_directory(folder / "quorvane.msg");
+       },
+       "", "kalmex: QUORVANE.MSG is a folder, not a message file\n"},
+      {"a message file without read permission",
+       [](const fs::path& folder) { fs::permissions(folder / "QELVO.MSG", fs::perms::none); }, "",
+       "Cannot open QELVO.MSG: access denied (DOS error 5)\n"
+       "kalmex: QELVO.MSG is not compiled; qelvo.mcv is left as it was\n"},
+      {"a folder where the compiled file goes",
+       [](const fs::path& folder) { fs::create_directory(folder / "qelvo.mcv"); }, "",
+       "Cannot replace {folder}/qelvo.mcv: Is a directory\n"
+       "kalmex: QELVO.MSG is not compiled; qelvo.mcv is left as it was\n"},
+      {"a folder that cannot be written",
+       [](const fs::path& folder) {
+         fs::remove(folder / "QELVO.MSG");
+         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
+       },
+       "", "Cannot create a temporary beside {folder}/quorvane.mcv: Permission denied\n"
+       "kalmex: QUORVANE.MSG is not compiled; quorvane.mcv is left as it was\n"},
+      {"a folder that cannot be listed",
+       [](const fs::path& folder) {
+         fs::permissions(folder, fs::perms::owner_write | fs::perms::owner_exec | fs::perms::others_exec);
+       },
+       "",
+       "kalmex: QUORVANE.MSG cannot be looked for in {folder}: Permission denied\n"},
+      {"the current folder removed", [](const fs::path&) {}, "mkdir GONE && cd GONE && rmdir ../GONE && ",
+       "kalmex: the current folder cannot be found: No such file or directory\n"},
+  };
+  testing_support::for_each_row(rows, [](const damaged_folder& row) {
+    // The host folder lies inside the test's own, where the run's output goes.
+    testing_support::temp_dir test;
+    const fs::path folder = test / "HOST";
+    write_file(folder / "QUORVANE.MSG", "MAIN {x}\r\n");
+    write_file(folder / "QELVO.MSG", "LOGON {YES}\r\n");
+    testing_support::open_to_everyone(test.path());
+    testing_support::open_to_everyone(folder);
+    row.damage(folder);
+    const host_testing::program_run run = run_program(
+        test.path(), std::string("cd HOST && ") + row.command + testing_support::as_ordinary_user(kalmex) + " quorvane");
+    fs::permissions(folder, fs::perms::all);
+    EXPECT_EQ(run.status, 70);
+    EXPECT_EQ(run.err, with_folder(row.message, folder));
+  });
+}
+
+// A bad sector where a block of the message file begins: reads there fail as an I/O error does.
+constexpr off_t bad_sector_offset = 131072;
+
+ssize_t pread_before_bad_sector(int fd, void* buffer, size_t count, off_t offset) {
+  if (offset >= bad_sector_offset) {
+    errno = EIO;
+    return -1;
+  }
+  return dos_real_calls.pread(fd, buffer, std::min(count, static_cast<size_t>(bad_sector_offset - offset)), offset);
+}
+
+TEST(Kalmex, AReadErrorIsNoEndOfTheFile) {
+  testing_support::temp_dir folder;
+  // Lines of 64 bytes: the bad sector begins where an option does, so what comes
+  // before it reads as a whole file would.
+  std::string text;
+  for (int option = 0; text.size() < 2 * bad_sector_offset; ++option) {
+    const std::string name = "T" + std::to_string(10000 + option);
+    text += name + " {" + std::string(64 - name.size() - 5, 'x') + "}\r\n";
+  }
+  write_file(folder / "QELVO.MSG", text);
+  const fs::path earlier = fs::current_path();
+  fs::current_path(folder.path());
+  dos_reload_settings();
+  dos_calls.pread = pread_before_bad_sector;
+  std::string message = "no stop";
+  {
+    recovery_point_scope recovery;
+    try {
+      read_message_file("QELVO.MSG");
+    } catch (const recovery_return&) {
+      message = last_fatal_message();
+    }
+  }
+  dos_calls = dos_real_calls;
+  fs::current_path(earlier);
+  dos_reload_settings();
+  EXPECT_EQ(message, "Cannot read QELVO.MSG: general failure (DOS error 31)");
+}
+
+// The names of kalmex's temporaries in a folder.
+std::vector<std::string> temporaries_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(".kalmex-", 0) == 0) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(Kalmex, TheNextRunRemovesWhatAKilledRunLeft) {
+  testing_support::temp_dir folder;
+  write_file(folder / "QUORVANE.MSG", "MAIN {x}\r\n");
+  write_file(folder / "quorvane.mcv", "earlier");
+  const std::string killed_before_rename = std::string("LD_PRELOAD=") + quoted(KILL_AT_RENAME) +
+                                           " ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 ";
+  const host_testing::program_run killed = run_program(folder.path(), killed_before_rename + kalmex + " quorvane");
+  EXPECT_EQ(killed.status, 128 + SIGKILL);
+  const std::vector<std::string> left = temporaries_in(folder.path());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].size(), std::string(".kalmex-XXXXXX").size());
+  EXPECT_EQ(read_file(folder / "quorvane.mcv"), "earlier");
+
+  const host_testing::program_run next = run_program(folder.path(), kalmex + " quorvane");
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_EQ(next.out, "kalmex: removed " + left[0] + ", left by an interrupted run\n"
+                      "kalmex: QUORVANE.MSG -> quorvane.mcv\n");
+  EXPECT_TRUE(temporaries_in(folder.path()).empty());
+  EXPECT_EQ(compiled(folder / "quorvane.mcv").options.size(), 1u);
+}
+
+TEST(Kalmex, OnlyItsOwnTemporariesOfAFinishedRunAreRemoved) {
+  testing_support::temp_dir folder;
+  write_file(folder / "QUORVANE.MSG", "MAIN {x}\r\n");
+  write_file(folder / "NOTES.TXT", "the operator's");
+  const char* const others[] = {".kalmex-notes", ".kalmex-ABCDEFG", ".kalmex-ABCDE", ".kalmex-AB_DEF",
+                                "kalmex-ABCDEF", ".KALMEX-ABCDEF", ".kalmex-ABCDEF.tmp", "x.kalmex-ABCDEF"};
+  for (const char* name : others) write_file(folder / name, "not kalmex's");
+  write_file(folder / ".kalmex-Dir123/INSIDE", "a folder of that pattern");
+  fs::create_symlink("NOTES.TXT", folder / ".kalmex-Lnk123");
+  write_file(folder / ".kalmex-Ab3xY9", "left by a killed run");
+  // A temporary that a kalmex still running holds locked.
+  write_file(folder / ".kalmex-Busy42", "being written");
+  const int busy = open((folder / ".kalmex-Busy42").c_str(), O_RDONLY);
+  ASSERT_EQ(flock(busy, LOCK_EX), 0);
+
+  const host_testing::program_run run = run_program(folder.path(), kalmex + " quorvane");
+  close(busy);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "kalmex: removed .kalmex-Ab3xY9, left by an interrupted run\n"
+                     "kalmex: QUORVANE.MSG -> quorvane.mcv\n");
+  for (const char* name : others) EXPECT_EQ(read_file(folder / name), "not kalmex's") << name;
+  EXPECT_EQ(read_file(folder / ".kalmex-Dir123/INSIDE"), "a folder of that pattern");
+  EXPECT_TRUE(fs::is_symlink(folder / ".kalmex-Lnk123"));
+  EXPECT_EQ(read_file(folder / "NOTES.TXT"), "the operator's");
+  EXPECT_EQ(read_file(folder / ".kalmex-Busy42"), "being written");
+  EXPECT_FALSE(fs::exists(folder / ".kalmex-Ab3xY9"));
 }
 
 TEST(Kalmex, AFailedWriteKeepsTheEarlierFile) {

@@ -10,6 +10,8 @@
 
 #include "tests/common/table.h"
 #include "tests/common/temp_dir.h"
+#include "tests/host/program_runner.h"
+#include "tests/tools/ordinary_user.h"
 #include "tools/mkdist/release_description.h"
 
 namespace {
@@ -144,6 +146,46 @@ TEST_F(release_fixture, OutputThatIsNotEmptyIsRefused) {
   write_file(dir / "out/OLD.TXT", "left over");
   EXPECT_EQ(run_mkdist(build_folder() + " " + (dir / "src/release.txt").string() + " " + (dir / "out").string()), 1);
   EXPECT_FALSE(fs::exists(dir / "out/DISK1"));
+}
+
+struct damaged_input {
+  std::string input;    // mkdist's arguments, in a folder of damaged and mistyped files
+  int status;
+  std::string message;  // all of standard error
+};
+
+TEST(MkdistDamagedInput, NamesTheFileAndTheReason) {
+  temp_dir dir;
+  testing_support::open_to_everyone(dir.path());
+  write_file(dir / "A.MDF", "Module Name: QELVO\r\n");
+  write_file(dir / "GOOD.DSC", "disk 1\narchive A.ZIP\nA.MDF\n");
+  write_file(dir / "FOLDER.DSC/A.MDF", "in a folder named like a description");
+  write_file(dir / "LOCKED.DSC", "disk 1\narchive A.ZIP\nA.MDF\n");
+  write_file(dir / "LOCKED.MDF", "unreadable");
+  write_file(dir / "MEMBER.DSC", "disk 1\narchive A.ZIP\nLOCKED.MDF\n");
+  write_file(dir / "PLAIN", "a file, not a folder");
+  fs::create_directory(dir / "LOCKED_OUT");
+  for (const char* locked : {"LOCKED.DSC", "LOCKED.MDF", "LOCKED_OUT"}) fs::permissions(dir / locked, fs::perms::none);
+  const damaged_input rows[] = {
+      {"FOLDER.DSC OUT1", 1, "mkdist: FOLDER.DSC: cannot be read: Is a directory\n"},
+      {"MISSING.DSC OUT2", 1, "mkdist: MISSING.DSC: cannot be read: No such file or directory\n"},
+      {"LOCKED.DSC OUT3", 1, "mkdist: LOCKED.DSC: cannot be read: Permission denied\n"},
+      {"MEMBER.DSC OUT4", 1, "MEMBER.DSC:3: the file ./LOCKED.MDF cannot be read: Permission denied\n"},
+      {"GOOD.DSC PLAIN", 1, "mkdist: PLAIN: cannot hold the disks: Not a directory\n"},
+      {"GOOD.DSC PLAIN/OUT", 1, "mkdist: PLAIN/OUT/DISK1: cannot be made: Not a directory\n"},
+      {"GOOD.DSC LOCKED_OUT", 1, "mkdist: LOCKED_OUT: cannot be read: Permission denied\n"},
+      {"--installer FOLDER.DSC GOOD.DSC OUT5", 1, "mkdist: FOLDER.DSC: cannot be read: Is a directory\n"},
+      {"--pkunzip MISSING.EXE GOOD.DSC OUT6", 1, "mkdist: MISSING.EXE: cannot be read: No such file or directory\n"},
+      {"GOOD.DSC NEW/DEEPER/OUT", 0, ""},  // a missing output folder is made
+  };
+  for_each_row(rows, [&](const damaged_input& row) {
+    const host_testing::program_run run =
+        host_testing::run_program(dir.path(), testing_support::as_ordinary_user(MKDIST_PATH) + " " + row.input);
+    EXPECT_EQ(run.status, row.status);
+    EXPECT_EQ(run.err, row.message);
+  });
+  EXPECT_TRUE(fs::exists(dir / "NEW/DEEPER/OUT/DISK1/DISK1.DID"));
+  EXPECT_EQ(read_file(dir / "PLAIN"), "a file, not a folder");
 }
 
 uint32_t little_endian(const std::string& bytes, std::size_t at, int size) {

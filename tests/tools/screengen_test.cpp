@@ -9,6 +9,8 @@
 #include "screengen_test_screens.h"
 #include "tests/common/table.h"
 #include "tests/common/temp_dir.h"
+#include "tests/host/program_runner.h"
+#include "tests/tools/ordinary_user.h"
 #include "tools/screengen/screen_design.h"
 
 namespace {
@@ -138,6 +140,41 @@ TEST(ScreengenCommand, TwoDesignsOfOneNameAreRefused) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_FALSE(std::filesystem::exists(dir / "out.cpp"));
+}
+
+struct damaged_input {
+  std::string input;    // screengen's arguments, in a folder of damaged and mistyped files
+  std::string message;  // all of standard error
+};
+
+TEST(ScreengenCommand, AFileThatCannotBeReadOrWrittenIsNamedWithTheReason) {
+  temp_dir dir;
+  testing_support::open_to_everyone(dir.path());
+  write_file(dir / "GOOD.SCREEN", design_text("|abcd|\n|efgh|\n", "|bbbb|\n|yyyy|\n"));
+  write_file(dir / "LOCKED.SCREEN", design_text("|abcd|\n|efgh|\n", "|bbbb|\n|yyyy|\n"));
+  std::filesystem::permissions(dir / "LOCKED.SCREEN", std::filesystem::perms::none);
+  write_file(dir / "FOLDER.SCREEN/NOTES", "a folder named like a design");
+  write_file(dir / "FULL/NOTES", "the operator's");
+  std::filesystem::create_directory(dir / "EMPTY");
+  const damaged_input rows[] = {
+      {"OUT.CPP OUT.H FOLDER.SCREEN", "screengen: FOLDER.SCREEN: cannot be read: Is a directory\n"},
+      {"OUT.CPP OUT.H MISSING.SCREEN", "screengen: MISSING.SCREEN: cannot be read: No such file or directory\n"},
+      {"OUT.CPP OUT.H LOCKED.SCREEN", "screengen: LOCKED.SCREEN: cannot be read: Permission denied\n"},
+      {"NEW/OUT.CPP NEW/OUT.H GOOD.SCREEN", "screengen: NEW/OUT.H: cannot be written: No such file or directory\n"},
+      {"OUT.CPP FULL GOOD.SCREEN", "screengen: FULL: cannot be written: Is a directory\n"},
+      {"EMPTY OUT.H GOOD.SCREEN", "screengen: EMPTY: cannot be written: Is a directory\n"},
+  };
+  for_each_row(rows, [&](const damaged_input& row) {
+    const host_testing::program_run run =
+        host_testing::run_program(dir.path(), testing_support::as_ordinary_user(screengen_path()) + " " + row.input);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, row.message);
+    EXPECT_FALSE(std::filesystem::exists(dir / "OUT.H"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "OUT.CPP"));
+    // Outputs named like folders leave the folders as they were.
+    EXPECT_EQ(testing_support::read_file(dir / "FULL/NOTES"), "the operator's");
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "EMPTY"));
+  });
 }
 
 }  // namespace

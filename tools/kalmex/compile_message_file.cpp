@@ -16,6 +16,7 @@
 #include "platform/dos/dos.h"
 #include "support/fatal.h"
 #include "support/text.h"
+#include "tools/kalmex/temporaries.h"
 
 namespace {
 
@@ -75,6 +76,27 @@ void fail_on_host(const char* what, const std::string& path) {
   fatal_message("Cannot %s %s: %s", what, path.c_str(), std::strerror(errno));
 }
 
+// What a DOS error code means, in the words DOS prints for it; null for the
+// codes that opening or reading a file does not give.
+const char* dos_error_reason(int code) {
+  switch (code) {
+    case dos_error_file_not_found: return "file not found";
+    case dos_error_path_not_found: return "path not found";
+    case dos_error_too_many_open_files: return "too many open files";
+    case dos_error_access_denied: return "access denied";
+    case dos_error_not_ready: return "drive not ready";
+    case dos_error_general_failure: return "general failure";
+    default: return nullptr;
+  }
+}
+
+void fail_on_dos(const char* what, const std::string& name) {
+  const int code = dos_last_error();
+  if (const char* reason = dos_error_reason(code))
+    fatal_message("Cannot %s %s: %s (DOS error %d)", what, name.c_str(), reason, code);
+  fatal_message("Cannot %s %s (DOS error %d)", what, name.c_str(), code);
+}
+
 }  // namespace
 
 std::string compiled_name(const std::string& message_file_name) {
@@ -83,7 +105,7 @@ std::string compiled_name(const std::string& message_file_name) {
 
 mcv_contents read_message_file(const std::string& message_file_name) {
   dos_file_handle input(dos_fopen(message_file_name.c_str(), "rb"));
-  if (!input) fatal_message("Cannot open %s (DOS error %d)", message_file_name.c_str(), dos_last_error());
+  if (!input) fail_on_dos("open", message_file_name);
   auto stream = std::make_unique<message_input>();
   attach_input(stream.get(), input.get());
   scanner.current_input = stream.get();
@@ -102,6 +124,8 @@ mcv_contents read_message_file(const std::string& message_file_name) {
     }
     first = false;
   }
+  // A failed read ends the scan as the end of the file would: what was read is only a part.
+  if (dos_ferror(input.get())) fail_on_dos("read", message_file_name);
   scanner.current_input = nullptr;
   scanner.file_label = "the .MSG file";
   return contents;
@@ -109,31 +133,33 @@ mcv_contents read_message_file(const std::string& message_file_name) {
 
 void write_compiled_file(const mcv_contents& contents, const std::string& source_path,
                          const std::string& compiled_path) {
-  const std::filesystem::path target(compiled_path);
-  // A dot-file is invisible to DOS, so a half-written temporary is never mistaken for a compiled file.
-  std::string temporary = (target.parent_path() / ".kalmex-XXXXXX").string();
-  const int file = mkstemp(temporary.data());
+  std::string temporary;
+  const int file = create_locked_temporary(std::filesystem::path(compiled_path).parent_path().string(), temporary);
   if (file < 0) fail_on_host("create a temporary beside", compiled_path);
+  // The temporary stays open, and so locked, until it is renamed or removed.
+  auto give_up = [&](const char* what) {
+    const int error = errno;
+    unlink(temporary.c_str());
+    close(file);
+    errno = error;
+    fail_on_host(what, compiled_path);
+  };
   const std::string bytes = mcv_encode(contents);
   size_t written = 0;
   while (written < bytes.size()) {
     const ssize_t step = write(file, bytes.data() + written, bytes.size() - written);
-    if (step <= 0) {
-      const int error = errno;
-      close(file);
-      unlink(temporary.c_str());
-      errno = error;
-      fail_on_host("write", compiled_path);
-    }
+    if (step <= 0) give_up("write");
     written += static_cast<size_t>(step);
   }
   fchmod(file, 0644);
-  const bool synced = fsync(file) == 0;
-  close(file);
+  if (fsync(file) != 0) give_up("write");
   std::error_code error;
-  std::filesystem::last_write_time(temporary, std::filesystem::last_write_time(source_path, error), error);
-  if (!synced || error || std::rename(temporary.c_str(), compiled_path.c_str()) != 0) {
-    unlink(temporary.c_str());
-    fail_on_host("replace", compiled_path);
+  const std::filesystem::file_time_type source_time = std::filesystem::last_write_time(source_path, error);
+  if (!error) std::filesystem::last_write_time(temporary, source_time, error);
+  if (error) {
+    errno = error.value();
+    give_up("stamp");
   }
+  if (std::rename(temporary.c_str(), compiled_path.c_str()) != 0) give_up("replace");
+  close(file);
 }

@@ -11,6 +11,7 @@
 #include "platform/ascii/ascii.h"
 #include "support/recovery.h"
 #include "tools/kalmex/compile_message_file.h"
+#include "tools/kalmex/temporaries.h"
 
 namespace {
 
@@ -24,9 +25,11 @@ const char usage_text[] =
     "QELVO.MSG gives qelvo.mcv. A compiled file carries its source's time stamp;\n"
     "it counts as current while the two stamps are equal.\n"
     "\n"
-    "A fault names the file and the option and leaves the earlier compiled file\n"
-    "as it was. Exit status: 0 when every file is compiled or current; 70 when\n"
-    "a file could not be compiled; 2 wrong arguments.\n";
+    "A fault names the file and the option, or the file and the reason, and\n"
+    "leaves the earlier compiled file as it was. Temporaries (.kalmex-XXXXXX)\n"
+    "that an interrupted run left in the folder are removed first.\n"
+    "Exit status: 0 when every file is compiled or current; 70 when a file could\n"
+    "not be read, compiled or written, or the folder not read; 2 wrong arguments.\n";
 
 bool is_current(const std::string& source, const std::string& compiled) {
   std::error_code error;
@@ -46,10 +49,28 @@ bool compile(const std::string& folder, const std::string& name) {
                  earlier.empty() ? compiled_name(name).c_str() : std::filesystem::path(earlier).filename().c_str());
     return false;
   }
-  // DOS sees one name in any letter case: an earlier file in another case goes.
-  if (!earlier.empty() && earlier != target) std::filesystem::remove(earlier);
   std::printf("kalmex: %s -> %s\n", name.c_str(), compiled_name(name).c_str());
+  // DOS sees one name in any letter case: an earlier file in another case goes.
+  std::error_code error;
+  if (!earlier.empty() && earlier != target && !std::filesystem::remove(earlier, error) && error) {
+    std::fprintf(stderr, "kalmex: cannot remove the earlier %s: %s\n",
+                 std::filesystem::path(earlier).filename().c_str(), error.message().c_str());
+    return false;
+  }
   return true;
+}
+
+// Why the named message file is not found: a folder of its name, a folder that
+// cannot be listed, or no such file.
+std::string why_not_found(const std::string& folder, const std::string& name) {
+  std::error_code error;
+  std::filesystem::directory_iterator entry(folder, error);
+  for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+    if (same_text_ignoring_case(entry->path().filename().string(), name) && entry->is_directory(error))
+      return "is a folder, not a message file";
+  }
+  if (error) return "cannot be looked for in " + folder + ": " + error.message();
+  return "is not in " + folder;
 }
 
 }  // namespace
@@ -65,12 +86,18 @@ int main(int argc, char** argv) {
   }
   // A file size limit then fails the write with an error instead of a signal.
   std::signal(SIGXFSZ, SIG_IGN);
-  const std::string folder = std::filesystem::current_path().string();
+  std::error_code error;
+  const std::string folder = std::filesystem::current_path(error).string();
+  if (error) {
+    std::fprintf(stderr, "kalmex: the current folder cannot be found: %s\n", error.message().c_str());
+    return fatal_exit_status;
+  }
+  remove_leftover_temporaries(folder);
   const std::string main_name = std::string(argv[1]) + ".MSG";
   bool all_compiled = true;
   const std::string main_path = find_in_folder(folder, main_name);
   if (main_path.empty()) {
-    std::fprintf(stderr, "kalmex: %s is not in %s\n", upper_ascii(main_name).c_str(), folder.c_str());
+    std::fprintf(stderr, "kalmex: %s %s\n", upper_ascii(main_name).c_str(), why_not_found(folder, main_name).c_str());
     all_compiled = false;
   }
   for (const std::string& name : files_with_extension(folder, ".MSG")) {

@@ -6,13 +6,13 @@
 // Member files are looked for beside the description, then in each --search
 // folder in the order given.
 // Errors in the description stop it with "file:line: message", other errors
-// with "mkdist: message"; the exit status is then 1 (2 for a wrong command line).
+// with "mkdist: file: what failed: reason"; the exit status is then 1 (2 for a
+// wrong command line).
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "tools/common/whole_file.h"
 #include "tools/mkdist/release_description.h"
 #include "tools/mkdist/release_disks.h"
 
@@ -55,12 +55,12 @@ int main(int argc, char** argv) {
   if (paths.size() != 2) return usage();
   const std::string& description_path = paths[0];
 
-  std::ifstream in(description_path, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "mkdist: %s cannot be read\n", description_path.c_str());
+  std::string text;
+  std::string reason;
+  if (!read_whole_file(description_path, text, reason)) {
+    std::fprintf(stderr, "mkdist: %s: cannot be read: %s\n", description_path.c_str(), reason.c_str());
     return 1;
   }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   release_description release;
   description_error description_problem;
   std::string own_folder = std::filesystem::path(description_path).parent_path().string();

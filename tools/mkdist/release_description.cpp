@@ -1,7 +1,12 @@
 // Reading a release description.
 #include "tools/mkdist/release_description.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -70,6 +75,10 @@ bool read_file_member(description_reader& reader, const std::vector<std::string>
     }
   }
   if (member.source_path.empty()) return reader.fail("the file " + words[0] + " is in none of the folders searched");
+  // The archive writer reads it only when the archive is closed, and then cannot say which file failed.
+  const int file = open(member.source_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) return reader.fail("the file " + member.source_path + " cannot be read: " + std::strerror(errno));
+  close(file);
   member.name = words.size() == 3 ? words[2] : upper_case(std::filesystem::path(words[0]).filename().string());
   return add_member(reader, std::move(member));
 }

@@ -1,11 +1,13 @@
 // Writing the release disks and working out the disk-1 record.
 #include "tools/mkdist/release_disks.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
 
 #include "support/text.h"
+#include "tools/common/whole_file.h"
 #include "tools/mkdist/zip_writer.h"
 
 namespace fs = std::filesystem;
@@ -26,22 +28,34 @@ std::string disk_folder(const std::string& output_folder, const disk_options& op
   return (fs::path(output_folder) / ("DISK" + std::to_string(number))).string();
 }
 
-bool write_text(const std::string& path, const std::string& text, std::string& error) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  return out ? true : fail(error, path + ": cannot be written");
+bool write_text(const std::string& path, const std::string& text, std::string& error, mode_t mode = 0644) {
+  std::string reason;
+  return write_whole_file(path, text, reason, mode) || fail(error, path + ": cannot be written: " + reason);
 }
 
 // A program file on disk 1, runnable on the host as DOS would start it.
 bool copy_program(const std::string& from, const std::string& folder, const char* name, int64_t& bytes,
                   std::string& error) {
-  std::error_code code;
-  fs::path to = fs::path(folder) / name;
-  if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, code)) return fail(error, from + ": " + code.message());
-  fs::permissions(to, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add, code);
-  bytes += static_cast<int64_t>(fs::file_size(to, code));
+  std::string program;
+  std::string reason;
+  if (!read_whole_file(from, program, reason)) return fail(error, from + ": cannot be read: " + reason);
+  if (!write_text((fs::path(folder) / name).string(), program, error, 0755)) return false;
+  bytes += static_cast<int64_t>(program.size());
   return true;
+}
+
+// The output folder must be empty or missing: nothing of an earlier release is mixed in.
+bool is_usable_output(const std::string& output_folder, std::string& error) {
+  std::error_code code;
+  const fs::file_status status = fs::status(output_folder, code);
+  if (status.type() == fs::file_type::not_found) return true;
+  if (code) return fail(error, output_folder + ": cannot be read: " + code.message());
+  if (status.type() != fs::file_type::directory) {
+    return fail(error, output_folder + ": cannot hold the disks: " + std::strerror(ENOTDIR));
+  }
+  const bool empty = fs::is_empty(output_folder, code);
+  if (code) return fail(error, output_folder + ": cannot be read: " + code.message());
+  return empty || fail(error, output_folder + " is not empty");
 }
 
 // The space an installation takes on the destination: every archive copied
@@ -69,17 +83,15 @@ std::string disk1_record_text(const disk1_record& record) {
 
 bool write_release_disks(const release_description& release, const std::string& output_folder,
                          const disk_options& options, disk1_record& record, std::string& error) {
+  if (!is_usable_output(output_folder, error)) return false;
   std::error_code code;
-  if (fs::exists(output_folder, code) && !fs::is_empty(output_folder, code)) {
-    return fail(error, output_folder + " is not empty");
-  }
   record = disk1_record{static_cast<int>(release.disks.size()), 0, 0, release.language};
   int64_t bytes = 0;
   std::set<std::string> copied_archives;  // the installer copies an archive name once, from its first disk
   for (const release_disk& disk : release.disks) {
     std::string folder = disk_folder(output_folder, options, disk.number);
     fs::create_directories(folder, code);
-    if (code) return fail(error, folder + ": " + code.message());
+    if (code) return fail(error, folder + ": cannot be made: " + code.message());
     for (const release_archive& archive : disk.archives) {
       std::string path = (fs::path(folder) / archive.name).string();
       bool first_of_its_name = copied_archives.insert(archive.name).second;

@@ -3,11 +3,12 @@
 
 #include <zip.h>
 
-#include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <sys/stat.h>
+
+#include <cstdint>
 #include <vector>
+
+#include "tools/common/whole_file.h"
 
 namespace {
 
@@ -66,20 +67,6 @@ bool add_member(zip_t* zip, const release_member& member, std::string& error) {
   return true;
 }
 
-bool read_bytes(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-bool write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return static_cast<bool>(out);
-}
-
 // Offset of the end-of-central-directory record, searched from the end; the
 // size of the file when there is none.
 std::size_t find_end_record(const std::vector<uint8_t>& bytes) {
@@ -118,8 +105,10 @@ bool write_archive(const std::string& path, const release_archive& archive, std:
 }
 
 bool rewrite_with_data_descriptors(const std::string& path, std::string& error) {
-  std::vector<uint8_t> old_bytes;
-  if (!read_bytes(path, old_bytes)) return fail(error, path + ": cannot be read");
+  std::string archive;
+  std::string reason;
+  if (!read_whole_file(path, archive, reason)) return fail(error, path + ": cannot be read: " + reason);
+  const std::vector<uint8_t> old_bytes(archive.begin(), archive.end());
   std::size_t end_record = find_end_record(old_bytes);
   if (end_record == old_bytes.size()) return fail(error, path + ": no end-of-central-directory record");
   uint32_t entries = read_u16(old_bytes, end_record + 10);
@@ -163,6 +152,8 @@ bool rewrite_with_data_descriptors(const std::string& path, std::string& error) 
   write_u32(end, 16, static_cast<uint32_t>(bytes.size()));
   bytes.insert(bytes.end(), directory.begin(), directory.end());
   bytes.insert(bytes.end(), end.begin(), end.end());
-  if (!write_bytes(path, bytes)) return fail(error, path + ": cannot be written");
+  if (!write_whole_file(path, std::string(bytes.begin(), bytes.end()), reason)) {
+    return fail(error, path + ": cannot be written: " + reason);
+  }
   return true;
 }

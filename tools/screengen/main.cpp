@@ -1,28 +1,33 @@
 // screengen SOURCE HEADER DESIGN...: turns stored screen designs into the cell
 // arrays of a C++ source and a header. An error in a design stops it with
-// "file:line: message" and leaves neither output.
+// "file:line: message", a file that cannot be read or written with
+// "screengen: file: what failed: reason"; either leaves neither output.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 
+#include "tools/common/whole_file.h"
 #include "tools/screengen/screen_design.h"
 
 namespace {
 
-bool read_whole_file(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+// Outputs of an earlier run must not outlive a design that no longer reads.
+// Only files go: an output named like a folder leaves the folder as it is.
+void remove_output(const std::string& path) {
+  if (unlink(path.c_str()) != 0 && errno != ENOENT && errno != EISDIR) {
+    std::fprintf(stderr, "screengen: %s: cannot be removed: %s\n", path.c_str(), std::strerror(errno));
+  }
 }
 
-bool write_whole_file(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  return static_cast<bool>(out);
+bool write_output(const std::string& path, const std::string& text) {
+  std::string reason;
+  if (write_whole_file(path, text, reason)) return true;
+  std::fprintf(stderr, "screengen: %s: cannot be written: %s\n", path.c_str(), reason.c_str());
+  return false;
 }
 
 }  // namespace
@@ -34,18 +39,18 @@ int main(int argc, char** argv) {
   }
   const std::string source_path = argv[1];
   const std::string header_path = argv[2];
-  // Outputs of an earlier run must not outlive a design that no longer reads.
   auto fail = [&] {
-    std::filesystem::remove(header_path);
-    std::filesystem::remove(source_path);
+    remove_output(header_path);
+    remove_output(source_path);
     return 1;
   };
   std::vector<screen_design> designs;
   std::set<std::string> names;
   for (int i = 3; i < argc; ++i) {
     std::string text;
-    if (!read_whole_file(argv[i], text)) {
-      std::fprintf(stderr, "%s: cannot be read\n", argv[i]);
+    std::string reason;
+    if (!read_whole_file(argv[i], text, reason)) {
+      std::fprintf(stderr, "screengen: %s: cannot be read: %s\n", argv[i], reason.c_str());
       return fail();
     }
     screen_design design;
@@ -61,9 +66,8 @@ int main(int argc, char** argv) {
     designs.push_back(std::move(design));
   }
   std::string header_name = std::filesystem::path(header_path).filename().string();
-  if (!write_whole_file(header_path, generated_header(designs)) ||
-      !write_whole_file(source_path, generated_source(designs, header_name))) {
-    std::fprintf(stderr, "screengen: cannot write %s or %s\n", header_path.c_str(), source_path.c_str());
+  if (!write_output(header_path, generated_header(designs)) ||
+      !write_output(source_path, generated_source(designs, header_name))) {
     return fail();
   }
   return 0;
