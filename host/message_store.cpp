@@ -1,21 +1,19 @@
 // Loading compiled message files and picking an option's text in the host's language.
 #include "host/message_store.h"
 
-#include <fstream>
-#include <iterator>
-
+#include "host/host_folder.h"
 #include "support/text.h"
 
 bool load_message_file(const std::string& path, const std::string& language_name, message_file& file,
                        std::string& reason) {
   file.contents = {};
   file.language = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (path.empty() || !in) {
+  if (path.empty()) {
     reason = "file not found";
     return false;
   }
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  if (!read_file_bytes(path, bytes, reason)) return false;
   if (!mcv_decode(bytes, file.contents, reason)) return false;
   for (size_t index = 0; index < file.contents.languages.size(); ++index) {
     if (same_text_nocase(file.contents.languages[index].c_str(), language_name.c_str())) {

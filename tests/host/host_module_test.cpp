@@ -163,6 +163,25 @@ TEST_F(HostWithQelvo, MissingMessageFileIsToldAndTheModuleStillRuns) {
   EXPECT_EQ(told[1], "12/22/26 10:20:30 message text missing: qelvo.mcv option 3");
 }
 
+// QELVO.MDF is read twice: by the module for its name, then by the host as a definition.
+TEST_F(HostWithQelvo, StartFilesThatCannotBeReadAreToldAndTheRestRuns) {
+  make_host_folder(folder.path(), true, "Deutsch/ANSI");
+  std::filesystem::rename(folder / "QELVO.MDF", folder / "A.MDF");
+  for (const char* name : {"NUVARO.CFG", "QELVO.MDF"}) {
+    std::filesystem::remove(folder / name);
+    std::filesystem::create_symlink("/proc/self/mem", folder / name);  // reading at 0 is an I/O error
+  }
+  start();
+  EXPECT_EQ(the_host.language, "English/ANSI");
+  ASSERT_EQ(the_host.modules.size(), 1u);
+  EXPECT_STREQ(the_host.modules[0].record->name, "");
+  const std::string unreadable = std::string(stamp) + " module definition QELVO.MDF: cannot be read (Input/output error)";
+  EXPECT_EQ(notices(), (std::vector<std::string>{std::string(stamp) +
+                                                     " host configuration NUVARO.CFG: cannot be read (Input/output "
+                                                     "error); English/ANSI is used",
+                                                 unreadable, unreadable}));
+}
+
 struct broken_definition {
   const char* input;   // the .MDF's text
   const char* notice;  // what the operator is told
