@@ -112,8 +112,8 @@ bool host_start(const std::string& folder, std::FILE* console, int16_t channel_c
   // own files (an action log) land there too.
   std::error_code error;
   std::filesystem::current_path(folder, error);
+  if (!error) the_host.folder = std::filesystem::current_path(error).string();  // fails when the folder is gone
   if (error) return refuse(reason, "cannot enter the host folder " + folder + ": " + error.message());
-  the_host.folder = std::filesystem::current_path().string();
   the_host.console = console;
   const char* trace = std::getenv("HOST_TRACE");
   the_host.trace = trace != nullptr && *trace != '\0' && std::strcmp(trace, "0") != 0;

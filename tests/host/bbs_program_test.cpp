@@ -86,6 +86,14 @@ TEST_F(BbsProgram, AFailedCommandSaysWhyAndEndsNonzero) {
   EXPECT_EQ(run.err, "");
 }
 
+TEST_F(BbsProgram, AHostFolderThatIsGoneStopsTheStart) {
+  const host_testing::program_run run =
+      run_program(folder.path(), "mkdir gone && cd gone && rmdir ../gone && " + bbs + " modules");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "BBS cannot start: cannot enter the host folder .: No such file or directory\n");
+}
+
 TEST_F(BbsProgram, ConsoleKeepsUsersOnTheirChannels) {
   testing_support::write_file(folder / "script", "logon 0 ANN\nlogon 1 BOB\nenter 1 GO=files\nchannels\nquit\nchannels\n");
   const host_testing::program_run run = run_program(folder.path(), bbs + " <script");
@@ -109,7 +117,11 @@ TEST_F(BbsProgram, AFolderWithoutAnyModuleStillStarts) {
   const host_testing::program_run run = run_program(empty.path(), bbs + " modules 'logon 0 ANN' 'enter 0 IV=YES'");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "no module is loaded\nANN is on channel 0\nerror: no module is loaded\n");
-  EXPECT_EQ(run_program(empty.path(), bbs + " --channels 0").status, 2);
+  for (const char* count : {"0", "1001", "4x", "99999999999", ""}) {
+    const host_testing::program_run refused = run_program(empty.path(), bbs + " --channels '" + count + "' modules");
+    EXPECT_EQ(refused.status, 2) << count;
+    EXPECT_EQ(refused.err.substr(0, 44), "BBS: --channels takes a number of 1 to 1000\n") << count;
+  }
 }
 
 }  // namespace
