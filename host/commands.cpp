@@ -3,8 +3,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "hostfiles/host_folder.h"
 #include "host/host_state.h"
@@ -94,14 +92,15 @@ std::string default_action_log() {
 }
 
 bool log_command(std::string rest, std::FILE* out) {
-  std::string name = next_word(rest);
+  std::string name = next_word(rest), reason;
   if (name.empty()) name = default_action_log();
   if (name.empty()) return fail(out, "no action log is named; give its file name");
   std::string path = find_in_folder(the_host.folder, name);
   if (path.empty()) path = (std::filesystem::path(the_host.folder) / name).string();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail(out, "no action log " + name);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) return fail(out, "no action log " + name);
+  std::string text;
+  if (!read_file_bytes(path, text, reason)) return fail(out, "action log " + name + " " + reason);
   std::fputs(text.c_str(), out);
   return true;
 }

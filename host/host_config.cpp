@@ -5,9 +5,11 @@
 
 #include "hostfiles/host_folder.h"
 
-std::string host_language(const std::string& folder) {
+std::string host_language(const std::string& folder, std::string& problem) {
+  problem.clear();
+  const std::string path = find_in_folder(folder, host_config_name);
   std::vector<std::string> lines;
-  if (!read_text_lines(find_in_folder(folder, host_config_name), lines)) return default_language;
+  if (path.empty() || !read_text_lines(path, lines, problem)) return default_language;
   for (const std::string& line : lines) {
     std::string value;
     if (line_value(line, "LNG=", value) && !(value = trim_trailing_blanks(value)).empty()) return value;
@@ -15,9 +17,9 @@ std::string host_language(const std::string& folder) {
   return default_language;
 }
 
-bool read_module_definition(const std::string& path, module_definition& definition) {
+bool read_module_definition(const std::string& path, module_definition& definition, std::string& reason) {
   std::vector<std::string> lines;
-  if (!read_text_lines(path, lines)) return false;
+  if (!read_text_lines(path, lines, reason)) return false;
   definition = {};
   definition.file_name = std::filesystem::path(path).filename().string();
   for (const std::string& line : lines) {

@@ -9,8 +9,9 @@ constexpr const char* host_config_name = "NUVARO.CFG";
 constexpr const char* default_language = "English/ANSI";  // a message file without LANGUAGE has only this one
 
 // The value of the first "LNG=" line of NUVARO.CFG (key in any case, at the start
-// of the line, trailing blanks cut); default_language when there is none.
-std::string host_language(const std::string& folder);
+// of the line, trailing blanks cut); default_language when there is none. problem
+// says why when the file is there but cannot be read, and is empty otherwise.
+std::string host_language(const std::string& folder, std::string& problem);
 
 // A module definition file. Its lines, each key at the start of a line in any case:
 //   Module Name: <the name the host knows the module by>
@@ -24,7 +25,8 @@ struct module_definition {
   std::string init_entry;   // text after "Init Entry:", blanks around it cut
 };
 
-bool read_module_definition(const std::string& path, module_definition& definition);
+// False with the reason when the file cannot be read.
+bool read_module_definition(const std::string& path, module_definition& definition, std::string& reason);
 
 // Every .MDF of the folder, in name order; a disabled module's .DMD is not one.
 std::vector<std::string> module_definition_files(const std::string& folder);

@@ -96,8 +96,10 @@ extern "C" {
 
 const char* host_read_module_name(const char* file) {
   module_definition definition;
-  if (!read_module_definition(find_in_folder(the_host.folder, file), definition)) {
-    report_operator_notice(the_host.folder, the_host.console, "module definition missing", file);
+  const std::string path = find_in_folder(the_host.folder, file);
+  std::string reason = "file not found";
+  if (path.empty() || !read_module_definition(path, definition, reason)) {
+    report_operator_notice(the_host.folder, the_host.console, std::string("module definition ") + file, reason);
     return lasting_text("");
   }
   return lasting_text(definition.module_name);

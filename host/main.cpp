@@ -3,10 +3,10 @@
 // arguments (one command line each) for scripts.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -30,6 +30,17 @@ void usage() {
       stderr);
 }
 
+constexpr int max_channel_count = 1000;
+
+// The number that --channels gives, or 0 when it is no number of 1 to max_channel_count.
+int channel_count(const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  const long count = std::strtol(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || count < 1 || count > max_channel_count) return 0;
+  return static_cast<int>(count);
+}
+
 bool run_console() {
   const bool interactive = isatty(STDIN_FILENO);
   std::string line;
@@ -45,7 +56,7 @@ bool run_console() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string folder = std::filesystem::current_path().string();
+  std::string folder = ".";  // the host makes it absolute when it enters it
   int channels = default_channel_count;
   int first_command = 1;
   for (; first_command < argc; ++first_command) {
@@ -53,7 +64,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argument, "--folder") == 0 && first_command + 1 < argc) {
       folder = argv[++first_command];
     } else if (std::strcmp(argument, "--channels") == 0 && first_command + 1 < argc) {
-      channels = std::atoi(argv[++first_command]);
+      channels = channel_count(argv[++first_command]);
     } else if (std::strcmp(argument, "--help") == 0) {
       usage();
       return 0;
@@ -61,7 +72,8 @@ int main(int argc, char** argv) {
       break;
     }
   }
-  if (channels < 1 || channels > 1000) {
+  if (channels < 1 || channels > max_channel_count) {
+    std::fprintf(stderr, "BBS: --channels takes a number of 1 to %d\n", max_channel_count);
     usage();
     return exit_cannot_start;
   }

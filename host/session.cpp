@@ -60,7 +60,8 @@ void load_module(const module_definition& definition) {
     notice("module library not in the host folder", definition.library);
     return;
   }
-  void* library = dlopen(std::filesystem::absolute(path).c_str(), RTLD_NOW | RTLD_LOCAL);
+  // The path is absolute, as the host folder is: dlopen takes it as a file, not a name to search.
+  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
     notice("module library cannot be loaded", dlerror());
     return;
@@ -111,12 +112,15 @@ bool host_start(const std::string& folder, std::FILE* console, int16_t channel_c
   // own files (an action log) land there too.
   std::error_code error;
   std::filesystem::current_path(folder, error);
+  if (!error) the_host.folder = std::filesystem::current_path(error).string();  // fails when the folder is gone
   if (error) return refuse(reason, "cannot enter the host folder " + folder + ": " + error.message());
-  the_host.folder = std::filesystem::current_path().string();
   the_host.console = console;
   const char* trace = std::getenv("HOST_TRACE");
   the_host.trace = trace != nullptr && *trace != '\0' && std::strcmp(trace, "0") != 0;
-  the_host.language = host_language(the_host.folder);
+  std::string problem;
+  the_host.language = host_language(the_host.folder, problem);
+  if (!problem.empty())
+    notice(std::string("host configuration ") + host_config_name, problem + "; " + the_host.language + " is used");
   std::string database = find_in_folder(the_host.folder, account_database_name);
   if (database.empty()) database = (std::filesystem::path(the_host.folder) / account_database_name).string();
   if (!account_store_open(the_host.accounts, database))
@@ -127,8 +131,10 @@ bool host_start(const std::string& folder, std::FILE* console, int16_t channel_c
   the_host.modules.reserve(definitions.size());
   for (const std::string& name : definitions) {
     module_definition definition;
-    if (read_module_definition((std::filesystem::path(the_host.folder) / name).string(), definition))
+    if (read_module_definition((std::filesystem::path(the_host.folder) / name).string(), definition, problem))
       load_module(definition);
+    else
+      notice("module definition " + name, problem);
   }
   return true;
 }

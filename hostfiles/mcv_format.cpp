@@ -34,9 +34,58 @@ struct mcv_reader {
   }
 };
 
-bool fail(std::string& reason, const char* text) {
+bool fail(std::string& reason, const std::string& text) {
   reason = text;
   return false;
+}
+
+std::string numbered(const char* what, size_t index, const char* problem) {
+  return std::string(what) + " " + std::to_string(index + 1) + " " + problem;
+}
+
+// The contents of bytes, or false with the reason at the first fault.
+bool read_contents(const std::string& bytes, mcv_contents& contents, std::string& reason) {
+  mcv_reader reader{bytes};
+  std::string mark;
+  uint32_t version = 0, language_count = 0, option_count = 0, file_size = 0;
+  if (!reader.take_text(mark, sizeof mcv_mark) || mark != std::string(mcv_mark, sizeof mcv_mark))
+    return fail(reason, "not a compiled message file");
+  if (!reader.take_uint(version, 2) || !reader.take_uint(language_count, 2) || !reader.take_uint(option_count, 2) ||
+      !reader.take_uint(file_size, 4))
+    return fail(reason, "the file is cut short in its header");
+  if (version != mcv_format_version) return fail(reason, "format version " + std::to_string(version) + " is not known");
+  if (file_size != bytes.size()) return fail(reason, "the file's size is not the size its header gives");
+  if (language_count < 1 || language_count > mcv_max_languages)
+    return fail(reason, "language count " + std::to_string(language_count) + " is not 1 to " +
+                            std::to_string(mcv_max_languages));
+  contents.languages.resize(language_count);
+  for (size_t index = 0; index < language_count; ++index) {
+    uint32_t length = 0;
+    if (!reader.take_uint(length, 2) || !reader.take_text(contents.languages[index], length))
+      return fail(reason, numbered("language", index, "is cut short"));
+  }
+  // Each option takes at least a name length, a one-letter name and a length per
+  // language: a count that cannot fit is refused before anything is made for it.
+  const size_t smallest_option = 2 + 4 * static_cast<size_t>(language_count);
+  if (!reader.has(option_count * smallest_option))
+    return fail(reason, "the header counts " + std::to_string(option_count) + " options, more than the file holds");
+  contents.options.resize(option_count);
+  for (size_t index = 0; index < option_count; ++index) {
+    mcv_option& option = contents.options[index];
+    uint32_t length = 0;
+    if (!reader.take_uint(length, 1) || length < 1 || length > mcv_max_name_length ||
+        !reader.take_text(option.name, length))
+      return fail(reason, numbered("option", index, "has a bad name length"));
+    option.texts.resize(language_count);
+    for (std::optional<std::string>& text : option.texts) {
+      if (!reader.take_uint(length, 4)) return fail(reason, numbered("option", index, "is cut short"));
+      if (static_cast<int32_t>(length) == mcv_absent_text) continue;
+      text.emplace();
+      if (!reader.take_text(*text, length)) return fail(reason, numbered("option", index, "is cut short"));
+    }
+  }
+  if (reader.position != bytes.size()) return fail(reason, "bytes after the last option");
+  return true;
 }
 
 }  // namespace
@@ -72,39 +121,8 @@ std::string mcv_encode(const mcv_contents& contents) {
 
 bool mcv_decode(const std::string& bytes, mcv_contents& contents, std::string& reason) {
   contents = {};
-  mcv_reader reader{bytes};
-  std::string mark;
-  uint32_t version = 0, language_count = 0, option_count = 0, file_size = 0;
-  if (!reader.take_text(mark, sizeof mcv_mark) || mark != std::string(mcv_mark, sizeof mcv_mark))
-    return fail(reason, "not a compiled message file");
-  if (!reader.take_uint(version, 2) || version != mcv_format_version)
-    return fail(reason, "unknown compiled format version");
-  if (!reader.take_uint(language_count, 2) || !reader.take_uint(option_count, 2) ||
-      !reader.take_uint(file_size, 4))
-    return fail(reason, "file is cut short");
-  if (file_size != bytes.size()) return fail(reason, "file size does not match its header");
-  if (language_count < 1 || language_count > mcv_max_languages)
-    return fail(reason, "bad language count");
-  contents.languages.resize(language_count);
-  for (std::string& language : contents.languages) {
-    uint32_t length = 0;
-    if (!reader.take_uint(length, 2) || !reader.take_text(language, length))
-      return fail(reason, "file is cut short");
-  }
-  contents.options.resize(option_count);
-  for (mcv_option& option : contents.options) {
-    uint32_t length = 0;
-    if (!reader.take_uint(length, 1) || length < 1 || length > mcv_max_name_length ||
-        !reader.take_text(option.name, length))
-      return fail(reason, "bad option name");
-    option.texts.resize(language_count);
-    for (std::optional<std::string>& text : option.texts) {
-      if (!reader.take_uint(length, 4)) return fail(reason, "file is cut short");
-      if (static_cast<int32_t>(length) == mcv_absent_text) continue;
-      text.emplace();
-      if (!reader.take_text(*text, length)) return fail(reason, "file is cut short");
-    }
-  }
-  if (reader.position != bytes.size()) return fail(reason, "bytes after the last option");
+  mcv_contents read;
+  if (!read_contents(bytes, read, reason)) return false;
+  contents = std::move(read);
   return true;
 }

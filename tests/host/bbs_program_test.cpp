@@ -1,5 +1,7 @@
 // The BBS program as scripts and people use it: the one-shot form with its
 // command lines as arguments, and the console reading them from its input.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "tests/host/host_fixture.h"
@@ -62,15 +64,34 @@ TEST_F(BbsProgram, OneShotShowsWhatTheUserSawAndWhatChanged) {
             "12/22/26 10:20:30 logoff [13]\n");
 }
 
+// An action log that cannot be read is a failed command too, never the host's
+// end; a pipe is refused at once instead of waiting for a writer.
 TEST_F(BbsProgram, AFailedCommandSaysWhyAndEndsNonzero) {
+  std::filesystem::create_directory(folder / "ACTIONS");
+  std::filesystem::create_symlink("/proc/self/mem", folder / "BROKEN.LOG");  // reading at 0 is an I/O error
+  ASSERT_EQ(mkfifo((folder / "PIPE").c_str(), 0600), 0);
   const host_testing::program_run run =
-      run_program(folder.path(), bbs + " 'enter 0 IV=YES' 'account NOBODY' 'frobnicate' 'logon 9 X'");
+      run_program(folder.path(), bbs + " 'enter 0 IV=YES' 'account NOBODY' 'frobnicate' 'logon 9 X'"
+                                       " 'log ACTIONS' 'log broken.log' 'log PIPE' 'log none'");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out,
             "error: no user on channel 0\n"
             "error: no account NOBODY\n"
             "error: unknown command frobnicate (help lists them)\n"
-            "error: no channel 9\n");
+            "error: no channel 9\n"
+            "error: action log ACTIONS cannot be read (Is a directory)\n"
+            "error: action log broken.log cannot be read (Input/output error)\n"
+            "error: action log PIPE cannot be read (not a regular file)\n"
+            "error: no action log none\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(BbsProgram, AHostFolderThatIsGoneStopsTheStart) {
+  const host_testing::program_run run =
+      run_program(folder.path(), "mkdir gone && cd gone && rmdir ../gone && " + bbs + " modules");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "BBS cannot start: cannot enter the host folder .: No such file or directory\n");
 }
 
 TEST_F(BbsProgram, ConsoleKeepsUsersOnTheirChannels) {
@@ -96,7 +117,11 @@ TEST_F(BbsProgram, AFolderWithoutAnyModuleStillStarts) {
   const host_testing::program_run run = run_program(empty.path(), bbs + " modules 'logon 0 ANN' 'enter 0 IV=YES'");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "no module is loaded\nANN is on channel 0\nerror: no module is loaded\n");
-  EXPECT_EQ(run_program(empty.path(), bbs + " --channels 0").status, 2);
+  for (const char* count : {"0", "1001", "4x", "99999999999", ""}) {
+    const host_testing::program_run refused = run_program(empty.path(), bbs + " --channels '" + count + "' modules");
+    EXPECT_EQ(refused.status, 2) << count;
+    EXPECT_EQ(refused.err.substr(0, 44), "BBS: --channels takes a number of 1 to 1000\n") << count;
+  }
 }
 
 }  // namespace

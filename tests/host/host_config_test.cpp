@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "hostfiles/host_folder.h"
 #include "tests/common/table.h"
 #include "tests/common/temp_dir.h"
@@ -29,13 +31,25 @@ TEST(HostLanguage, FirstLngLineCounts) {
   testing_support::for_each_row(rows, [](const language_row& row) {
     testing_support::temp_dir folder;
     write_file(folder / "nuvaro.cfg", row.input);
-    EXPECT_EQ(host_language(folder.path().string()), row.language);
+    std::string problem;
+    EXPECT_EQ(host_language(folder.path().string(), problem), row.language);
+    EXPECT_EQ(problem, "");
   });
 }
 
 TEST(HostLanguage, MissingConfigGivesTheDefault) {
   testing_support::temp_dir folder;
-  EXPECT_EQ(host_language(folder.path().string()), default_language);
+  std::string problem;
+  EXPECT_EQ(host_language(folder.path().string(), problem), default_language);
+  EXPECT_EQ(problem, "");
+}
+
+TEST(HostLanguage, UnreadableConfigGivesTheDefaultAndSaysWhy) {
+  testing_support::temp_dir folder;
+  std::filesystem::create_symlink("/proc/self/mem", folder / "NUVARO.CFG");  // reading at 0 is an I/O error
+  std::string problem;
+  EXPECT_EQ(host_language(folder.path().string(), problem), default_language);
+  EXPECT_EQ(problem, "cannot be read (Input/output error)");
 }
 
 TEST(ModuleDefinition, ReadsItsThreeLines) {
@@ -44,12 +58,17 @@ TEST(ModuleDefinition, ReadsItsThreeLines) {
              "Developer: us\r\nmodule name:   Old Name\r\nModule Name:   Account Actions  \r\n"
              "LIBRARY: LIBQELVO.SO \r\nInit Entry: _INIT__MOTREL\r\n");
   module_definition definition;
-  ASSERT_TRUE(read_module_definition((folder / "QELVO.MDF").string(), definition));
+  std::string reason;
+  ASSERT_TRUE(read_module_definition((folder / "QELVO.MDF").string(), definition, reason)) << reason;
   EXPECT_EQ(definition.file_name, "QELVO.MDF");
   EXPECT_EQ(definition.module_name, "Account Actions  ");  // the carried-over name, as it is
   EXPECT_EQ(definition.library, "LIBQELVO.SO");
   EXPECT_EQ(definition.init_entry, "_INIT__MOTREL");
-  EXPECT_FALSE(read_module_definition((folder / "NONE.MDF").string(), definition));
+  EXPECT_FALSE(read_module_definition((folder / "NONE.MDF").string(), definition, reason));
+  EXPECT_EQ(reason, "cannot be read (No such file or directory)");
+  std::filesystem::create_directory(folder / "DIR.MDF");
+  EXPECT_FALSE(read_module_definition((folder / "DIR.MDF").string(), definition, reason));
+  EXPECT_EQ(reason, "cannot be read (Is a directory)");
 }
 
 TEST(ModuleDefinition, OnlyMdfFilesAreLoaded) {

@@ -147,20 +147,72 @@ TEST_F(HostWithQelvo, RefusesWhatNoHostWouldRun) {
   EXPECT_EQ(longest.returned, 0);
 }
 
-TEST_F(HostWithQelvo, MissingMessageFileIsToldAndTheModuleStillRuns) {
-  make_host_folder(folder.path());
-  std::filesystem::remove(folder / "qelvo.mcv");
+struct unusable_message_file {
+  const char* input;                                // what is wrong with qelvo.mcv
+  void (*make)(const std::filesystem::path& mcv);  // from a good file
+  const char* notice;                               // what the operator is told
+};
+
+// The module runs without its texts: no log, no farewell, and the user is logged off.
+TEST_F(HostWithQelvo, AnUnusableMessageFileIsToldAndTheModuleStillRuns) {
+  const unusable_message_file rows[] = {
+      {"missing", [](const std::filesystem::path& mcv) { std::filesystem::remove(mcv); },
+       "message file qelvo.mcv: file not found"},
+      {"header claims 65,535 options, the first record cut short",
+       [](const std::filesystem::path& mcv) {
+         mcv_contents one;
+         one.languages = {"English/ANSI"};
+         one.options = {{"LOGON", {std::string("YES")}}};
+         std::string bytes = mcv_encode(one);
+         bytes.pop_back();
+         bytes[8] = bytes[9] = '\xFF';
+         bytes[10] = static_cast<char>(bytes.size());
+         testing_support::write_file(mcv, bytes);
+       },
+       "message file qelvo.mcv: damaged (the header counts 65535 options, more than the file holds); "
+       "run kalmex qelvo to compile it again"},
+      {"unreadable",
+       [](const std::filesystem::path& mcv) {
+         std::filesystem::remove(mcv);
+         std::filesystem::create_symlink("/proc/self/mem", mcv);  // reading at 0 is an I/O error
+       },
+       "message file qelvo.mcv: cannot be read (Input/output error)"},
+  };
+  testing_support::for_each_row(rows, [&](const unusable_message_file& row) {
+    testing_support::temp_dir other;
+    make_host_folder(other.path());
+    row.make(other / "qelvo.mcv");
+    ASSERT_TRUE(host_start(other.path().string(), nullptr, 1, reason)) << reason;
+    ASSERT_EQ(the_host.modules.size(), 1u);
+    ASSERT_TRUE(user_logon(0, "ANN", reason));
+    const entry_result result = enter("KG=RED BYE=YES ");
+    EXPECT_TRUE(result.logged_off);
+    EXPECT_EQ(result.seen, "");
+    host_stop();
+    EXPECT_FALSE(std::filesystem::exists(other / host_testing::action_log));
+    EXPECT_EQ(file_lines(other / "OPERATOR.LOG"),
+              (std::vector<std::string>{std::string(stamp) + " " + row.notice,
+                                        std::string(stamp) + " message text missing: qelvo.mcv option 3"}));
+  });
+}
+
+// QELVO.MDF is read twice: by the module for its name, then by the host as a definition.
+TEST_F(HostWithQelvo, StartFilesThatCannotBeReadAreToldAndTheRestRuns) {
+  make_host_folder(folder.path(), true, "Deutsch/ANSI");
+  std::filesystem::rename(folder / "QELVO.MDF", folder / "A.MDF");
+  for (const char* name : {"NUVARO.CFG", "QELVO.MDF"}) {
+    std::filesystem::remove(folder / name);
+    std::filesystem::create_symlink("/proc/self/mem", folder / name);  // reading at 0 is an I/O error
+  }
   start();
+  EXPECT_EQ(the_host.language, "English/ANSI");
   ASSERT_EQ(the_host.modules.size(), 1u);
-  ASSERT_TRUE(user_logon(0, "ANN", reason));
-  const entry_result result = enter("KG=RED BYE=YES ");
-  EXPECT_TRUE(result.logged_off);
-  EXPECT_EQ(result.seen, "");
-  EXPECT_FALSE(std::filesystem::exists(folder / host_testing::action_log));
-  const std::vector<std::string> told = notices();
-  ASSERT_EQ(told.size(), 2u);
-  EXPECT_EQ(told[0], "12/22/26 10:20:30 message file qelvo.mcv: file not found");
-  EXPECT_EQ(told[1], "12/22/26 10:20:30 message text missing: qelvo.mcv option 3");
+  EXPECT_STREQ(the_host.modules[0].record->name, "");
+  const std::string unreadable = std::string(stamp) + " module definition QELVO.MDF: cannot be read (Input/output error)";
+  EXPECT_EQ(notices(), (std::vector<std::string>{std::string(stamp) +
+                                                     " host configuration NUVARO.CFG: cannot be read (Input/output "
+                                                     "error); English/ANSI is used",
+                                                 unreadable, unreadable}));
 }
 
 struct broken_definition {
