@@ -103,7 +103,7 @@ bool in_transaction(account_store& store, Steps steps) {
 
 std::string column_text(sqlite3_stmt* statement, int column) {
   const unsigned char* text = sqlite3_column_text(statement, column);
-  return text ? std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(statement, column))
+  return text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(statement, column)))
               : std::string();
 }
 

@@ -21,7 +21,7 @@ struct mcv_reader {
     if (!has(static_cast<size_t>(width))) return false;
     value = 0;
     for (int i = 0; i < width; ++i)
-      value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[position + i])) << (8 * i);
+      value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[position + static_cast<size_t>(i)])) << (8 * i);
     position += static_cast<size_t>(width);
     return true;
   }

@@ -29,7 +29,7 @@ bool grow_line_table() {
   notes_viewer& notes = viewer();
   if (notes.table_capacity >= table_capacity_limit) return false;
   const auto capacity = static_cast<int16_t>(notes.table_capacity + table_step);
-  auto* table = static_cast<int32_t*>(mem_alloc(static_cast<uint16_t>(capacity * sizeof(int32_t))));
+  auto* table = static_cast<int32_t*>(mem_alloc(static_cast<uint16_t>(static_cast<size_t>(capacity) * sizeof(int32_t))));
   if (notes.table_capacity == 0) {
     table[0] = 0;
     notes.line_count = 1;

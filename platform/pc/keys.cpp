@@ -113,7 +113,7 @@ bool parse_key_script(const char* script, std::vector<uint16_t>& keys) {
 }
 
 std::string key_script_name(uint16_t key) {
-  const uint8_t character = key & 0xFF;
+  const auto character = static_cast<uint8_t>(key & 0xFF);
   if (character == '{') return "{{";
   if (character >= 0x20 && character < 0x7F && character != ' ') return std::string(1, static_cast<char>(character));
   for (const named_key& entry : named_keys) {

@@ -164,7 +164,7 @@ TEST_F(MessageStore, RandomlyDamagedFilesReadWholeOrNotAtAll) {
   std::mt19937 random(11);
   for (int round = 0; round < 300; ++round) {
     std::string bytes = intact;
-    const unsigned changes = 1 + random() % 3;
+    const auto changes = static_cast<unsigned>(1 + random() % 3);
     for (unsigned change = 0; change < changes; ++change)
       bytes[random() % bytes.size()] = static_cast<char>(random() % 4 == 0 ? 0xFF : random() % 8);
     if (random() % 4 == 0) bytes.resize(random() % bytes.size() + 1);

@@ -27,7 +27,7 @@ std::vector<uint8_t> numbered_image() {
 
 struct paint_row {
   const char* input;
-  int left, top, right, bottom, column, row;
+  int16_t left, top, right, bottom, column, row;  // show_image_at's arguments
   long steps;
 };
 

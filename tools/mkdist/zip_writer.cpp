@@ -109,6 +109,7 @@ bool rewrite_with_data_descriptors(const std::string& path, std::string& error) 
   std::string reason;
   if (!read_whole_file(path, archive, reason)) return fail(error, path + ": cannot be read: " + reason);
   const std::vector<uint8_t> old_bytes(archive.begin(), archive.end());
+  auto at = [&](std::size_t offset) { return old_bytes.begin() + static_cast<std::ptrdiff_t>(offset); };
   std::size_t end_record = find_end_record(old_bytes);
   if (end_record == old_bytes.size()) return fail(error, path + ": no end-of-central-directory record");
   uint32_t entries = read_u16(old_bytes, end_record + 10);
@@ -122,7 +123,7 @@ bool rewrite_with_data_descriptors(const std::string& path, std::string& error) 
     }
     std::size_t record_size = central_header_size + read_u16(old_bytes, central + 28) +
                               read_u16(old_bytes, central + 30) + read_u16(old_bytes, central + 32);
-    std::vector<uint8_t> record(old_bytes.begin() + central, old_bytes.begin() + central + record_size);
+    std::vector<uint8_t> record(at(central), at(central + record_size));
     std::size_t local = read_u32(record, 42);
     uint32_t compressed_size = read_u32(record, 20);
     if (local + local_header_size > old_bytes.size() || read_u32(old_bytes, local) != local_header_signature) {
@@ -132,7 +133,7 @@ bool rewrite_with_data_descriptors(const std::string& path, std::string& error) 
     if (local + header_size + compressed_size > old_bytes.size()) return fail(error, path + ": a member is cut short");
 
     std::size_t new_local = bytes.size();
-    bytes.insert(bytes.end(), old_bytes.begin() + local, old_bytes.begin() + local + header_size + compressed_size);
+    bytes.insert(bytes.end(), at(local), at(local + header_size + compressed_size));
     write_u16(bytes, new_local + 6, read_u16(bytes, new_local + 6) | flag_data_descriptor);
     write_u32(bytes, new_local + 14, 0);
     write_u32(bytes, new_local + 18, 0);
@@ -147,7 +148,7 @@ bool rewrite_with_data_descriptors(const std::string& path, std::string& error) 
     directory.insert(directory.end(), record.begin(), record.end());
     central += record_size;
   }
-  std::vector<uint8_t> end(old_bytes.begin() + end_record, old_bytes.end());
+  std::vector<uint8_t> end(at(end_record), old_bytes.end());
   write_u32(end, 12, static_cast<uint32_t>(directory.size()));
   write_u32(end, 16, static_cast<uint32_t>(bytes.size()));
   bytes.insert(bytes.end(), directory.begin(), directory.end());

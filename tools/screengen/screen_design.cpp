@@ -89,10 +89,10 @@ std::string hex_code_point(char32_t code_point) {
 std::optional<char32_t> decode_utf8(const std::string& text, std::size_t& position) {
   auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   unsigned char lead = byte(position);
-  int length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+  std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
   if (length == 0 || position + length > text.size()) return std::nullopt;
-  char32_t code_point = length == 1 ? lead : lead & (0x7F >> length);
-  for (int i = 1; i < length; ++i) {
+  char32_t code_point = length == 1 ? lead : lead & (0x7Fu >> length);
+  for (std::size_t i = 1; i < length; ++i) {
     unsigned char continuation = byte(position + i);
     if ((continuation & 0xC0) != 0x80) return std::nullopt;
     code_point = (code_point << 6) | (continuation & 0x3F);
@@ -125,7 +125,7 @@ bool read_grid_row(design_reader& reader, int columns, std::vector<char32_t>& ro
 }
 
 uint8_t* cell_at(screen_design& design, int row, int column) {
-  return &design.cells[static_cast<std::size_t>(row) * screen_row_bytes + column * 2];
+  return &design.cells[static_cast<std::size_t>(row) * screen_row_bytes + static_cast<std::size_t>(column) * 2];
 }
 
 bool read_glyphs(design_reader& reader, screen_design& design) {
@@ -133,9 +133,10 @@ bool read_glyphs(design_reader& reader, screen_design& design) {
   for (int r = 0; r < design.rows; ++r) {
     if (!read_grid_row(reader, design.columns, row)) return false;
     for (int c = 0; c < design.columns; ++c) {
-      int code = code_of_design_glyph(row[c]);
+      const char32_t glyph = row[static_cast<std::size_t>(c)];
+      int code = code_of_design_glyph(glyph);
       if (code < 0) {
-        return reader.fail(reader.line_number(), "column " + std::to_string(c + 1) + ": " + hex_code_point(row[c]) +
+        return reader.fail(reader.line_number(), "column " + std::to_string(c + 1) + ": " + hex_code_point(glyph) +
                                                      " is not a code page 437 glyph");
       }
       cell_at(design, r, c)[0] = static_cast<uint8_t>(code);
@@ -149,9 +150,10 @@ bool read_attributes(design_reader& reader, screen_design& design, const std::ma
   for (int r = 0; r < design.rows; ++r) {
     if (!read_grid_row(reader, design.columns, row)) return false;
     for (int c = 0; c < design.columns; ++c) {
-      auto found = legend.find(row[c]);
+      const char32_t letter = row[static_cast<std::size_t>(c)];
+      auto found = legend.find(letter);
       if (found == legend.end()) {
-        return reader.fail(reader.line_number(), "column " + std::to_string(c + 1) + ": " + hex_code_point(row[c]) +
+        return reader.fail(reader.line_number(), "column " + std::to_string(c + 1) + ": " + hex_code_point(letter) +
                                                      " is not a letter of the legend");
       }
       cell_at(design, r, c)[1] = found->second;
@@ -208,7 +210,7 @@ using glyph_table = std::array<std::pair<char32_t, uint8_t>, 256>;
 const glyph_table& codes_by_glyph() {
   static const glyph_table table = [] {
     glyph_table pairs{};
-    for (int code = 0; code < 256; ++code) {
+    for (std::size_t code = 0; code < pairs.size(); ++code) {
       pairs[code] = {design_glyph_of_code(static_cast<uint8_t>(code)), static_cast<uint8_t>(code)};
     }
     std::sort(pairs.begin(), pairs.end());
