@@ -39,6 +39,15 @@ int dos_last_error();
 // searches. Open files stay open. Runs by itself before the first DOS call.
 void dos_reload_settings();
 
+// ---- Names ----------------------------------------------------------------------
+
+// True for a plain file name of the current folder, by the rule every name of a
+// path follows here: 1 to 8 characters, optionally a dot and 1 to 3 more, each a
+// letter (either case), a digit or one of ! # $ % & ' ( ) - @ ^ _ ` { } ~; no
+// codes from 0x80 up, no blank, no control character. Device names (CON, NUL.TXT,
+// LPT1, ...) are refused too: DOS would open the device instead of a file.
+bool dos_is_file_name(const char* name);
+
 // ---- Files ----------------------------------------------------------------------
 
 // An open stream. Modes as the DOS C runtime has them: "r", "w", "a", "r+", "w+",

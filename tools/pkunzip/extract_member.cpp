@@ -10,7 +10,6 @@
 
 #include "platform/dos/dos.h"
 #include "support/text.h"
-#include "support/dos_file_name.h"
 
 namespace {
 
@@ -62,7 +61,7 @@ pkunzip_status copy_member(zip_file_t* member, dos_file* output, const std::stri
 }  // namespace
 
 pkunzip_status extract_member(const char* archive, const char* member, bool overwrite) {
-  if (!is_dos_file_name(member)) return report(pkunzip_unsafe_name, std::string(member) + ": not a plain DOS file name");
+  if (!dos_is_file_name(member)) return report(pkunzip_unsafe_name, std::string(member) + ": not a plain DOS file name");
   std::string host_archive;
   if (!dos_host_path(archive, host_archive)) return report(pkunzip_bad_archive, std::string(archive) + ": no such path");
   int error_code = 0;
