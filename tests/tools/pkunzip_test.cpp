@@ -48,9 +48,10 @@ class pkunzip_fixture : public ::testing::Test {
   }
 
   // Runs pkunzip.exe in the destination; its status, and everything it printed.
-  int run(const std::string& arguments, std::string* printed = nullptr) {
-    std::string command = "cd '" + (dir / "c").string() + "' && env -u DOS_DRIVE_C " + PKUNZIP_PATH + " " +
-                          arguments + " >'" + (dir / "printed").string() + "' 2>&1";
+  // limits: shell commands run before it, a "ulimit" say.
+  int run(const std::string& arguments, std::string* printed = nullptr, const std::string& limits = "true") {
+    std::string command = "cd '" + (dir / "c").string() + "' && " + limits + " && env -u DOS_DRIVE_C " +
+                          PKUNZIP_PATH + " " + arguments + " >'" + (dir / "printed").string() + "' 2>&1";
     int status = std::system(command.c_str());
     if (printed != nullptr) *printed = read_file(dir / "printed");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -143,6 +144,74 @@ TEST_F(pkunzip_fixture, FailuresHaveTheirStatusAndWriteNothing) {
     EXPECT_EQ(destination_names(), (std::set<std::string>{"QELVO1.ZIP", "TEXT.ZIP"}));
   });
   EXPECT_FALSE(fs::exists(dir / "UP.DOC"));
+}
+
+TEST_F(pkunzip_fixture, TwinsInOtherLetterCasesGoOnlyOnceTheNewFileIsInPlace) {
+  make_archive("QELVO1.ZIP", {{"QELVO.MSG", "QELVO.MSG"}});
+  write_file(dir / "c/QELVO.MSG", "the operator's file");
+  write_file(dir / "c/qelvo.msg", "its twin in lower case");
+  write_file(dir / "c/Qelvo.Msg", "and one more");
+  ASSERT_EQ(run("-# -o QELVO1.ZIP QELVO.MSG"), pkunzip_ok);
+  EXPECT_EQ(destination_names(), (std::set<std::string>{"QELVO1.ZIP", "QELVO.MSG"}));
+  EXPECT_EQ(read_file(dir / "c/QELVO.MSG"), read_file(dir / "src/QELVO.MSG"));
+}
+
+TEST_F(pkunzip_fixture, AFileThatCannotBeReplacedStaysAsItWasAndNoWorkFileIsLeft) {
+  struct row {
+    std::string input;                  // what stands in the way
+    std::vector<std::string> files;     // of the operator, in the destination
+    std::vector<std::string> read_only;
+    std::string folder;                 // a folder of the member's name
+  };
+  const row rows[] = {
+      {"a read-only file", {"QELVO.MSG"}, {"QELVO.MSG"}, ""},
+      {"a read-only twin in another letter case", {"QELVO.MSG", "qelvo.msg"}, {"qelvo.msg"}, ""},
+      {"a folder", {}, {}, "QELVO.MSG"},
+      {"a folder as the twin", {"QELVO.MSG"}, {}, "qelvo.msg"},
+  };
+  make_archive("QELVO1.ZIP", {{"QELVO.MSG", "QELVO.MSG"}});
+  for_each_row(rows, [&](const row& r) {
+    std::set<std::string> names = {"QELVO1.ZIP"};
+    for (const std::string& name : r.files) {
+      write_file(dir / "c" / name, "the operator's " + name);
+      names.insert(name);
+    }
+    for (const std::string& name : r.read_only) fs::permissions(dir / "c" / name, fs::perms::owner_write, fs::perm_options::remove);
+    if (!r.folder.empty()) {
+      fs::create_directory(dir / "c" / r.folder);
+      names.insert(r.folder);
+    }
+    std::string printed;
+    EXPECT_EQ(run("-# -o QELVO1.ZIP QELVO.MSG", &printed), pkunzip_cannot_create);
+    EXPECT_NE(printed.find("pkunzip: QELVO.MSG: "), std::string::npos) << printed;
+    EXPECT_EQ(destination_names(), names);
+    for (const std::string& name : r.files) EXPECT_EQ(read_file(dir / "c" / name), "the operator's " + name);
+    for (const std::string& name : r.read_only) fs::permissions(dir / "c" / name, fs::perms::owner_write, fs::perm_options::add);
+    for (const std::string& name : names) {
+      if (name != "QELVO1.ZIP") fs::remove(dir / "c" / name);
+    }
+  });
+}
+
+TEST_F(pkunzip_fixture, FilesUnderWorkFileNamesStayAsTheyAre) {
+  make_archive("QELVO1.ZIP", {{"QELVO.MSG", "QELVO.MSG"}});
+  const std::string kept[] = {"PKUNZIP.$$$", "PKUNZ000.$$$"};  // the old fixed work name, the first of the new ones
+  for (const std::string& name : kept) write_file(dir / "c" / name, "the operator's " + name);
+  ASSERT_EQ(run("-# -o QELVO1.ZIP QELVO.MSG"), pkunzip_ok);
+  EXPECT_EQ(destination_names(), (std::set<std::string>{"QELVO1.ZIP", "QELVO.MSG", "PKUNZIP.$$$", "PKUNZ000.$$$"}));
+  EXPECT_EQ(read_file(dir / "c/QELVO.MSG"), read_file(dir / "src/QELVO.MSG"));
+  for (const std::string& name : kept) EXPECT_EQ(read_file(dir / "c" / name), "the operator's " + name);
+}
+
+TEST_F(pkunzip_fixture, TheFileSizeLimitIsAFullDiskAndLeavesNoWorkFile) {
+  make_archive("QELVO1.ZIP", {{"QELVO.DOC", "QELVO.DOC"}});
+  write_file(dir / "c/QELVO.DOC", "the old documentation");
+  std::string printed;
+  // 20 blocks of 512 or 1,024 bytes, as the shell counts them: less than the member's 40,000 bytes
+  EXPECT_EQ(run("-# -o QELVO1.ZIP QELVO.DOC", &printed, "ulimit -f 20"), pkunzip_write_failed);
+  EXPECT_NE(printed.find("pkunzip: QELVO.DOC: cannot be written whole: the disk is full"), std::string::npos) << printed;
+  EXPECT_EQ(read_file(dir / "c/QELVO.DOC"), "the old documentation");
+  EXPECT_EQ(destination_names(), (std::set<std::string>{"QELVO1.ZIP", "QELVO.DOC"}));
 }
 
 }  // namespace
