@@ -10,12 +10,14 @@
 
 #include "tests/common/table.h"
 #include "tests/common/temp_dir.h"
+#include "tests/installer/zip_writer.h"
 #include "tools/mkdist/zip_writer.h"
 #include "tools/pkunzip/extract_member.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using installer_testing::zip_member;
 using testing_support::for_each_row;
 using testing_support::read_file;
 using testing_support::temp_dir;
@@ -212,6 +214,40 @@ TEST_F(pkunzip_fixture, TheFileSizeLimitIsAFullDiskAndLeavesNoWorkFile) {
   EXPECT_NE(printed.find("pkunzip: QELVO.DOC: cannot be written whole: the disk is full"), std::string::npos) << printed;
   EXPECT_EQ(read_file(dir / "c/QELVO.DOC"), "the old documentation");
   EXPECT_EQ(destination_names(), (std::set<std::string>{"QELVO1.ZIP", "QELVO.DOC"}));
+}
+
+TEST_F(pkunzip_fixture, TheLocalHeaderMustNameTheMemberLetterCaseAside) {
+  struct row {
+    std::string input;
+    std::vector<zip_member> members;
+    int status;
+    installer_testing::zip_options options;
+  };
+  const std::string definition = "Module Name: QELVO Account Actions\r\n";
+  const std::string messages = "LANGUAGE {English/ANSI}\r\n";
+  const std::vector<zip_member> misdirected = {{"QELVO.MSG", messages}, {"QELVO.MDF", definition, "", 0}};
+  const std::vector<zip_member> sound = {{"QELVO.MSG", messages}, {"QELVO.MDF", definition}};
+  const row rows[] = {
+      {"the entry gives another member's header", misdirected, pkunzip_damaged_member, {}},
+      {"the entry gives a header of another name", {{"QELVO.MDF", definition, "QELVO.MSG"}}, pkunzip_damaged_member, {}},
+      {"its own header, in lower case", {{"QELVO.MDF", definition, "qelvo.mdf"}}, pkunzip_ok, {}},
+      // the 64-bit records that lead to the header
+      {"ZIP64, another member's header", misdirected, pkunzip_damaged_member, {.zip64 = true}},
+      {"ZIP64, its own header", sound, pkunzip_ok, {.zip64 = true}},
+  };
+  for_each_row(rows, [&](const row& r) {
+    installer_testing::write_zip(dir / "c/QELVO1.ZIP", r.members, r.options);
+    write_file(dir / "c/QELVO.MDF", "Module Name: Harbour Services\r\n");
+    std::string printed;
+    EXPECT_EQ(run("-# -o QELVO1.ZIP QELVO.MDF", &printed), r.status);
+    EXPECT_EQ(destination_names(), (std::set<std::string>{"QELVO1.ZIP", "QELVO.MDF"}));
+    if (r.status == pkunzip_ok) {
+      EXPECT_EQ(read_file(dir / "c/QELVO.MDF"), definition);
+    } else {
+      EXPECT_NE(printed.find("pkunzip: QELVO.MDF: damaged: "), std::string::npos) << printed;
+      EXPECT_EQ(read_file(dir / "c/QELVO.MDF"), "Module Name: Harbour Services\r\n");
+    }
+  });
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "platform/dos/dos.h"
 #include "support/dos_file_services.h"
+#include "tools/pkunzip/local_header.h"
 #include "tools/pkunzip/work_file.h"
 
 namespace {
@@ -50,9 +51,8 @@ void dos_date_and_time(time_t stamp, uint16_t& date, uint16_t& time) {
   time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
 }
 
-// Opens the archive at a DOS path.
-pkunzip_status open_archive(const char* archive, zip_handle& zip) {
-  std::string host_archive;
+// Opens the archive at a DOS path; its host path too, for reading it again.
+pkunzip_status open_archive(const char* archive, zip_handle& zip, std::string& host_archive) {
   if (!dos_host_path(archive, host_archive)) {
     return report(pkunzip_bad_archive, std::string(archive) + ": no such path (" + dos_error_text(dos_last_error()) + ")");
   }
@@ -121,7 +121,8 @@ pkunzip_status write_member(zip_t* zip, zip_uint64_t index, const zip_stat_t& st
 pkunzip_status extract_member(const char* archive, const char* member, bool overwrite) {
   if (!dos_is_file_name(member)) return report(pkunzip_unsafe_name, std::string(member) + ": not a plain DOS file name");
   zip_handle zip;
-  pkunzip_status status = open_archive(archive, zip);
+  std::string host_archive;
+  pkunzip_status status = open_archive(archive, zip, host_archive);
   if (status != pkunzip_ok) return status;
   zip_int64_t index = zip_name_locate(zip.get(), member, ZIP_FL_NOCASE | ZIP_FL_ENC_RAW);
   if (index < 0) return report(pkunzip_no_such_member, std::string(member) + " is not in " + archive);
@@ -130,6 +131,10 @@ pkunzip_status extract_member(const char* archive, const char* member, bool over
     return report(pkunzip_bad_archive, std::string(archive) + ": " + zip_strerror(zip.get()));
   }
   const char* name = stat.name;  // the stored name: the one asked for, in the archive's letter case
+  std::string reason;
+  if (!local_header_names_member(host_archive, static_cast<uint64_t>(index), name, reason)) {
+    return report(pkunzip_damaged_member, std::string(name) + ": damaged: " + reason);
+  }
   status = check_destination(name, overwrite);
   if (status != pkunzip_ok) return status;
   return write_member(zip.get(), static_cast<zip_uint64_t>(index), stat);

@@ -10,7 +10,8 @@ enum pkunzip_status : int {
   pkunzip_no_such_member = 3,    // the archive holds no member of that name
   pkunzip_unsafe_name = 4,       // the member's name has a folder, a drive or "..", or is no DOS file name
   pkunzip_cannot_create = 5,     // the file cannot be created or replaced, or exists and -o was not given
-  pkunzip_damaged_member = 6,    // the member's data cannot be read back whole (CRC, decompression)
+  pkunzip_damaged_member = 6,    // the member's data cannot be read back whole (CRC, decompression), or
+                                 // its local header names another file
   pkunzip_write_failed = 7,      // the file cannot be written whole (disk full, file-size limit, memory)
 };
 
