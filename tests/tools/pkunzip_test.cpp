@@ -115,6 +115,7 @@ TEST_F(pkunzip_fixture, DamagedDataLeavesTheOldFileAndNoWorkFile) {
 struct status_row {
   std::string input;  // the command line
   int status;
+  std::string told;   // a part of the message
 };
 
 TEST_F(pkunzip_fixture, FailuresHaveTheirStatusAndWriteNothing) {
@@ -124,26 +125,28 @@ TEST_F(pkunzip_fixture, FailuresHaveTheirStatusAndWriteNothing) {
                               {"QELVO.DOC", "\x80X.TXT"},
                               {"QELVO.DOC", "NAME."}});
   write_file(dir / "c/TEXT.ZIP", "this is no archive, whatever its name says");
+  fs::create_directory(dir / "c/FOLDER.ZIP");
   const status_row rows[] = {
-      {"", pkunzip_bad_command_line},
-      {"-# -o QELVO1.ZIP", pkunzip_bad_command_line},
-      {"-x QELVO1.ZIP QELVO.MSG", pkunzip_bad_command_line},
-      {"-# -o NONE.ZIP QELVO.MSG", pkunzip_bad_archive},
-      {"-# -o TEXT.ZIP QELVO.MSG", pkunzip_bad_archive},
-      {"-# -o QELVO1.ZIP NOPE.MSG", pkunzip_no_such_member},
-      {"-# -o QELVO1.ZIP SUB/QELVO.DOC", pkunzip_unsafe_name},
-      {"-# -o QELVO1.ZIP '..\\UP.DOC'", pkunzip_unsafe_name},
-      {"-# -o QELVO1.ZIP C:QELVO.MSG", pkunzip_unsafe_name},
-      {"-# -o QELVO1.ZIP CON", pkunzip_unsafe_name},
+      {"", pkunzip_bad_command_line, "usage: pkunzip.exe"},
+      {"-# -o QELVO1.ZIP", pkunzip_bad_command_line, "usage: pkunzip.exe"},
+      {"-x QELVO1.ZIP QELVO.MSG", pkunzip_bad_command_line, "usage: pkunzip.exe"},
+      {"-# -o NONE.ZIP QELVO.MSG", pkunzip_bad_archive, "pkunzip: NONE.ZIP: "},
+      {"-# -o TEXT.ZIP QELVO.MSG", pkunzip_bad_archive, "pkunzip: TEXT.ZIP: "},
+      {"-# -o FOLDER.ZIP QELVO.MSG", pkunzip_bad_archive, "pkunzip: FOLDER.ZIP: a folder, not an archive"},
+      {"-# -o QELVO1.ZIP NOPE.MSG", pkunzip_no_such_member, "pkunzip: NOPE.MSG is not in QELVO1.ZIP"},
+      {"-# -o QELVO1.ZIP SUB/QELVO.DOC", pkunzip_unsafe_name, "pkunzip: SUB/QELVO.DOC: "},
+      {"-# -o QELVO1.ZIP '..\\UP.DOC'", pkunzip_unsafe_name, "pkunzip: ..\\UP.DOC: "},
+      {"-# -o QELVO1.ZIP C:QELVO.MSG", pkunzip_unsafe_name, "pkunzip: C:QELVO.MSG: "},
+      {"-# -o QELVO1.ZIP CON", pkunzip_unsafe_name, "pkunzip: CON: "},
       // names DOS itself refuses: codes from 0x80 up, a dot with nothing after it
-      {"-# -o QELVO1.ZIP '\x80X.TXT'", pkunzip_unsafe_name},
-      {"-# -o QELVO1.ZIP NAME.", pkunzip_unsafe_name},
+      {"-# -o QELVO1.ZIP '\x80X.TXT'", pkunzip_unsafe_name, "pkunzip: \x80X.TXT: "},
+      {"-# -o QELVO1.ZIP NAME.", pkunzip_unsafe_name, "pkunzip: NAME.: "},
   };
   for_each_row(rows, [&](const status_row& row) {
     std::string printed;
     EXPECT_EQ(run(row.input, &printed), row.status);
-    EXPECT_NE(printed, "") << "a failure is told";
-    EXPECT_EQ(destination_names(), (std::set<std::string>{"QELVO1.ZIP", "TEXT.ZIP"}));
+    EXPECT_NE(printed.find(row.told), std::string::npos) << printed;
+    EXPECT_EQ(destination_names(), (std::set<std::string>{"QELVO1.ZIP", "TEXT.ZIP", "FOLDER.ZIP"}));
   });
   EXPECT_FALSE(fs::exists(dir / "UP.DOC"));
 }

@@ -1,6 +1,7 @@
 // One member out of an archive: libzip reads it, the DOS stand-in writes it.
 #include "tools/pkunzip/extract_member.h"
 
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <cstdio>
@@ -55,6 +56,10 @@ void dos_date_and_time(time_t stamp, uint16_t& date, uint16_t& time) {
 pkunzip_status open_archive(const char* archive, zip_handle& zip, std::string& host_archive) {
   if (!dos_host_path(archive, host_archive)) {
     return report(pkunzip_bad_archive, std::string(archive) + ": no such path (" + dos_error_text(dos_last_error()) + ")");
+  }
+  struct stat status;
+  if (stat(host_archive.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    return report(pkunzip_bad_archive, std::string(archive) + ": a folder, not an archive");
   }
   int error_code = 0;
   zip.reset(zip_open(host_archive.c_str(), ZIP_RDONLY, &error_code));
