@@ -35,7 +35,7 @@ qelvo_layer(platform/pc    PUBLIC pc.h pc_headless.h cp437.h)
 qelvo_layer(platform/dos   USES platform/ascii PUBLIC dos.h host_calls.h)
 # The installer's support library, its screen library and the stops that paint.
 qelvo_layer(support        USES platform/pc platform/dos
-                           PUBLIC copy_bytes.h critical_error_handler.h dates.h dos_file_name.h dos_file_services.h fatal.h mem.h
+                           PUBLIC copy_bytes.h critical_error_handler.h dates.h dos_file_services.h fatal.h mem.h
                                   path_helpers.h recovery.h spr.h text.h text_scan.h)
 qelvo_layer(textui         USES support PUBLIC ansi.h image.h keyboard.h screen.h)
 qelvo_layer(stops          USES textui)

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "installer/state.h"
+#include "platform/dos/dos.h"
 #include "support/fatal.h"
 #include "support/text.h"
-#include "support/dos_file_name.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ const char* next_archive_member() {
   }
   name[kept] = '\0';
   // The name becomes a file of the destination: it must name nothing else.
-  if (name_length != kept || std::strlen(name) != kept || !is_dos_file_name(name)) stop_for_unsafe_name(name);
+  if (name_length != kept || std::strlen(name) != kept || !dos_is_file_name(name)) stop_for_unsafe_name(name);
   scan.position += static_cast<int32_t>(directory_header_size + name_length + word_at(block + 30) + word_at(block + 32));
   bounded_copy(scan.member_name, name, member_name_size);
   return scan.member_name;

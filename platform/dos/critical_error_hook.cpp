@@ -61,6 +61,7 @@ int dos_error_of(int host_errno, bool write, int& critical_code) {
       return dos_error_too_many_open_files;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:  // the file-size limit: to DOS the disk is full
       return dos_error_disk_full;
     case EXDEV:
       return dos_error_not_same_device;

@@ -39,11 +39,22 @@ int dos_last_error();
 // searches. Open files stay open. Runs by itself before the first DOS call.
 void dos_reload_settings();
 
+// ---- Names ----------------------------------------------------------------------
+
+// True for a plain file name of the current folder, by the rule every name of a
+// path follows here: 1 to 8 characters, optionally a dot and 1 to 3 more, each a
+// letter (either case), a digit or one of ! # $ % & ' ( ) - @ ^ _ ` { } ~; no
+// codes from 0x80 up, no blank, no control character. Device names (CON, NUL.TXT,
+// LPT1, ...) are refused too: DOS would open the device instead of a file.
+bool dos_is_file_name(const char* name);
+
 // ---- Files ----------------------------------------------------------------------
 
 // An open stream. Modes as the DOS C runtime has them: "r", "w", "a", "r+", "w+",
 // "a+", with "b" for binary, "t" or nothing for text mode (CR LF reads as LF, Ctrl-Z
-// ends the file, LF writes as CR LF). Null on failure, with dos_last_error().
+// ends the file, LF writes as CR LF). An "x" after "w" creates a new file only, as
+// DOS function 5Bh does: a name that exists fails with 0x50. Null on failure, with
+// dos_last_error().
 struct dos_file;
 dos_file* dos_fopen(const char* path, const char* mode);
 int dos_fclose(dos_file* file);  // 0, or -1 when pending output could not be written
@@ -84,6 +95,13 @@ bool dos_set_file_time(dos_file* file, uint16_t date, uint16_t time);
 // 0 on success, -1 on failure with dos_last_error().
 int dos_remove(const char* path);
 int dos_rename(const char* from, const char* to);  // same drive only, as DOS function 56h
+// Puts the file from in the place of to in one step, for a tool that writes a file
+// whole under a work name first: whoever opens to finds the old file or the new one,
+// never neither (DOS function 56h renames only onto a free name, and a file deleted
+// first is lost when the rename then fails). The new name is upper case; other host
+// files that DOS sees under it (another letter case) are deleted afterwards. Same
+// drive only; error 5 when to or one of those is a folder or read-only.
+int dos_replace(const char* from, const char* to);
 int dos_mkdir(const char* path);
 int dos_rmdir(const char* path);
 int dos_chdir(const char* path);  // the current folder of the path's drive, as DOS keeps one per drive

@@ -98,6 +98,10 @@ struct dos_entry {
 // leading out of the drive's folder. Of names that DOS would see as one, the first
 // in host order.
 std::vector<dos_entry> list_dos_entries(const std::string& host_folder, const std::string& root);
+// Every visible entry of a host folder that DOS sees under dos_name, twins in other
+// letter cases included, in host order.
+std::vector<dos_entry> dos_entries_named(const std::string& host_folder, const std::string& root,
+                                         const std::string& dos_name);
 
 // The read-only attribute of a file is its owner's write bit. The layer checks it
 // itself, because root's writes pass the host's own check.

@@ -49,11 +49,12 @@ namespace {
 struct open_mode {
   int flags;
   bool text, readable, writable, append;
+  bool exclusive;  // "x": create a new file only, as DOS function 5Bh does
 };
 
 bool parse_mode(const char* mode, open_mode& parsed) {
   if (mode == nullptr) return false;
-  parsed = {0, true, false, false, false};
+  parsed = {0, true, false, false, false, false};
   switch (mode[0]) {
     case 'r': parsed.readable = true; break;
     case 'w': parsed.writable = true; parsed.flags = O_CREAT | O_TRUNC; break;
@@ -64,6 +65,7 @@ bool parse_mode(const char* mode, open_mode& parsed) {
     if (*c == '+') parsed.readable = parsed.writable = true;
     else if (*c == 'b') parsed.text = false;
     else if (*c == 't') parsed.text = true;
+    else if (*c == 'x' && mode[0] == 'w') parsed.exclusive = true;
     else return false;
   }
   // Text append reads the file's last byte to find an end mark.
@@ -279,6 +281,10 @@ dos_file* dos_fopen(const char* path, const char* mode) {
   }
   if (!located.exists && (parsed.flags & O_CREAT) == 0) {
     dos_fail(dos_error_file_not_found);
+    return nullptr;
+  }
+  if (located.exists && parsed.exclusive) {
+    dos_fail(dos_error_file_exists);
     return nullptr;
   }
   if (located.exists && parsed.writable && has_read_only_attribute(located.status)) {

@@ -1,5 +1,5 @@
 // Deleting and renaming files, making and removing folders (DOS functions 41h,
-// 56h, 39h and 3Ah).
+// 56h, 39h and 3Ah), and the tools' replacing of a file in one step.
 
 #include "platform/dos/dos_internal.h"
 #include "platform/dos/host_calls.h"
@@ -59,6 +59,42 @@ int dos_rename(const char* from, const char* to) {
   if (error != dos_ok) return dos_fail(error);
   return change_folder("rename", source.host_parent, source_host, source.path.drive,
                        [&] { return dos_calls.rename(source_host.c_str(), target_host.c_str()); });
+}
+
+int dos_replace(const char* from, const char* to) {
+  dos_located source, target;
+  int error = locate_dos_path(from, true, source);
+  if (error != dos_ok) return dos_fail(error);
+  if (!source.exists || source.path.names.empty() || S_ISDIR(source.status.st_mode)) {
+    return dos_fail(dos_error_file_not_found);
+  }
+  error = locate_dos_path(to, true, target);
+  if (error != dos_ok) return dos_fail(error);
+  if (target.path.drive != source.path.drive) return dos_fail(dos_error_not_same_device);
+  if (target.path.names.empty() || target.path.trailing_separator) return dos_fail(dos_error_access_denied);
+  const std::string source_host = source.host_path();
+  const std::string target_host = target.host_parent + "/" + target.path.names.back();
+  // Everything DOS sees under the name goes: each must be a file DOS would delete.
+  std::vector<std::string> twins;
+  for (const dos_entry& entry : dos_entries_named(target.host_parent, target.root, target.path.names.back())) {
+    const std::string host_path = target.host_parent + "/" + entry.host_name;
+    if (host_path == source_host) continue;
+    if (S_ISDIR(entry.status.st_mode) || has_read_only_attribute(entry.status)) return dos_fail(dos_error_access_denied);
+    if (host_path != target_host) twins.push_back(host_path);
+  }
+  const int drive = target.path.drive;
+  error = wait_for_writable_folder(target.host_parent, drive);
+  if (error != dos_ok) return dos_fail(error);
+  if (change_folder("rename", source.host_parent, source_host, drive,
+                    [&] { return dos_calls.rename(source_host.c_str(), target_host.c_str()); }) != 0) {
+    return -1;
+  }
+  // The new file is in place and DOS sees it first (its name is the upper-case
+  // one); a twin that cannot be deleted stays behind it, logged.
+  for (const std::string& twin : twins) {
+    change_folder("unlink", target.host_parent, twin, drive, [&] { return dos_calls.unlink(twin.c_str()); });
+  }
+  return 0;
 }
 
 int dos_mkdir(const char* path) {

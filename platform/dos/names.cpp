@@ -1,6 +1,7 @@
 // 8.3 names and DOS wildcard matching, as the DOS kernels do them: name and
 // pattern padded to 8 + 3 characters, "*" fills the rest of its field with "?",
-// and "?" matches any character or the padding.
+// and "?" matches any character or the padding. The one rule for a plain file
+// name, which every caller asks here.
 #include <cstring>
 
 #include "platform/dos/dos_internal.h"
@@ -44,6 +45,20 @@ void pack_field(const std::string& field, char* packed, size_t width) {
 bool is_dos_name_char(unsigned char c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
   return c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+}
+
+bool dos_is_file_name(const char* name) {
+  // Names DOS gives to its character devices: "CON" or "NUL.TXT" reach the device
+  // whatever the extension.
+  static const char* const devices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3",
+                                        "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
+  std::string dos_name;
+  if (name == nullptr || !dos_name_of(name, dos_name)) return false;
+  const std::string base = dos_name.substr(0, dos_name.find('.'));
+  for (const char* device : devices) {
+    if (base == device) return false;
+  }
+  return true;
 }
 
 bool dos_name_of(const std::string& name, std::string& dos_name) {

@@ -38,6 +38,21 @@ const dos_entry* find_entry(const std::vector<dos_entry>& entries, const std::st
   return nullptr;
 }
 
+// The entry of a host name when DOS sees it: an 8.3 name, a file or folder, a
+// link only when it stays inside the drive.
+bool visible_entry(const std::string& host_folder, const std::string& root, const char* host_name, dos_entry& entry) {
+  if (!dos_name_of(host_name, entry.dos_name)) return false;
+  entry.host_name = host_name;
+  std::string full = host_folder + "/" + entry.host_name;
+  if (lstat(full.c_str(), &entry.status) != 0) return false;
+  if (S_ISLNK(entry.status.st_mode)) {
+    char target[PATH_MAX];
+    if (realpath(full.c_str(), target) == nullptr || !is_inside(target, root)) return false;
+    if (stat(target, &entry.status) != 0) return false;
+  }
+  return S_ISREG(entry.status.st_mode) || S_ISDIR(entry.status.st_mode);
+}
+
 }  // namespace
 
 int fold_dos_path(const char* text, dos_path& path) {
@@ -93,22 +108,26 @@ std::string dos_located::host_path() const {
   return host_name.empty() ? host_parent : host_parent + "/" + host_name;
 }
 
+std::vector<dos_entry> dos_entries_named(const std::string& host_folder, const std::string& root,
+                                         const std::string& dos_name) {
+  std::vector<dos_entry> entries;
+  DIR* folder = opendir(host_folder.c_str());
+  if (folder == nullptr) return entries;
+  while (const dirent* item = readdir(folder)) {
+    dos_entry entry;
+    if (visible_entry(host_folder, root, item->d_name, entry) && entry.dos_name == dos_name) entries.push_back(entry);
+  }
+  closedir(folder);
+  return entries;
+}
+
 std::vector<dos_entry> list_dos_entries(const std::string& host_folder, const std::string& root) {
   std::map<std::string, dos_entry> by_name;
   DIR* folder = opendir(host_folder.c_str());
   if (folder == nullptr) return {};
   while (const dirent* item = readdir(folder)) {
     dos_entry entry;
-    if (!dos_name_of(item->d_name, entry.dos_name)) continue;
-    entry.host_name = item->d_name;
-    std::string full = host_folder + "/" + entry.host_name;
-    if (lstat(full.c_str(), &entry.status) != 0) continue;
-    if (S_ISLNK(entry.status.st_mode)) {
-      char target[PATH_MAX];
-      if (realpath(full.c_str(), target) == nullptr || !is_inside(target, root)) continue;
-      if (stat(target, &entry.status) != 0) continue;
-    }
-    if (!S_ISREG(entry.status.st_mode) && !S_ISDIR(entry.status.st_mode)) continue;
+    if (!visible_entry(host_folder, root, item->d_name, entry)) continue;
     auto [place, added] = by_name.try_emplace(entry.dos_name, entry);
     // Of names DOS sees as one, the upper-case one, else the first in byte order.
     bool better = entry.host_name == entry.dos_name ||

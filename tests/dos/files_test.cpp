@@ -258,11 +258,24 @@ TEST_F(dos_files, opening_fails_with_the_dos_error) {
       {"DIR", "r", dos_error_access_denied},          {"DIR\\", "w", dos_error_access_denied},
       {"X.TXT", "q", dos_error_invalid_access},       {"X.TXT", "rw", dos_error_invalid_access},
       {"Q:\\X.TXT", "r", dos_error_invalid_drive},    {"C:\\", "w", dos_error_access_denied},
+      {"X.TXT", "rx", dos_error_invalid_access},      {"X.TXT", "ax", dos_error_invalid_access},
   };
   for_each_row(rows, [](const row& r) {
     EXPECT_EQ(dos_fopen(r.input.c_str(), r.mode), nullptr);
     EXPECT_EQ(dos_last_error(), r.error);
   });
+}
+
+TEST_F(dos_files, x_creates_a_new_file_only) {
+  write_file(c_drive() / "taken.txt", "the operator's");
+  EXPECT_EQ(dos_fopen("TAKEN.TXT", "wbx"), nullptr);
+  EXPECT_EQ(dos_last_error(), dos_error_file_exists);
+  EXPECT_EQ(read_file(c_drive() / "taken.txt"), "the operator's");
+  dos_file_handle file(dos_fopen("new.txt", "wx"));
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(dos_fputs("fresh\n", file.get()), 0);
+  EXPECT_EQ(dos_fclose(file.release()), 0);
+  EXPECT_EQ(read_file(c_drive() / "NEW.TXT"), "fresh\r\n");
 }
 
 TEST_F(dos_files, a_date_set_on_a_handle_takes_effect_at_close) {
@@ -289,18 +302,29 @@ TEST_F(dos_files, a_date_set_on_a_handle_takes_effect_at_close) {
   EXPECT_EQ(got_time, time);
 }
 
+int write_errno = 0;  // what the failing pwrite below sets
+
 TEST_F(dos_files, a_failed_write_reports_a_short_count_and_the_disk_full_error) {
-  dos_calls.pwrite = [](int, const void*, size_t, off_t) -> ssize_t {
-    errno = ENOSPC;
-    return -1;
+  struct row {
+    std::string input;
+    int host_errno;
   };
-  dos_file_handle file(dos_fopen("FULL.BIN", "wb"));
-  ASSERT_NE(file, nullptr);
-  std::string block(16384, 'x');
-  EXPECT_EQ(dos_fwrite(block.data(), 1, block.size(), file.get()), 0u);
-  EXPECT_EQ(dos_last_error(), dos_error_disk_full);
-  EXPECT_TRUE(dos_ferror(file.get()));
-  EXPECT_EQ(dos_fclose(file.release()), -1);
+  // The file-size limit (with SIGXFSZ ignored) is a full disk to DOS too.
+  const row rows[] = {{"no space", ENOSPC}, {"over quota", EDQUOT}, {"file-size limit", EFBIG}};
+  for_each_row(rows, [](const row& r) {
+    write_errno = r.host_errno;
+    dos_calls.pwrite = [](int, const void*, size_t, off_t) -> ssize_t {
+      errno = write_errno;
+      return -1;
+    };
+    dos_file_handle file(dos_fopen("FULL.BIN", "wb"));
+    ASSERT_NE(file, nullptr);
+    std::string block(16384, 'x');
+    EXPECT_EQ(dos_fwrite(block.data(), 1, block.size(), file.get()), 0u);
+    EXPECT_EQ(dos_last_error(), dos_error_disk_full);
+    EXPECT_TRUE(dos_ferror(file.get()));
+    EXPECT_EQ(dos_fclose(file.release()), -1);
+  });
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
-// Deleting, renaming, making and removing folders.
+// Deleting, renaming and replacing files, making and removing folders.
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "tests/common/table.h"
 #include "tests/dos/dos_fixture.h"
 
+using testing_support::for_each_row;
 using testing_support::read_file;
 using testing_support::write_file;
 
@@ -40,6 +43,73 @@ TEST_F(dos_folders, rename_moves_on_one_drive_and_never_replaces) {
   EXPECT_EQ(read_file(c_drive() / "SUB" / "MOVED.TTT"), "A");
   EXPECT_EQ(dos_rename("SUB\\MOVED.TTT", "sub\\moved.ttt"), 0);  // the same name in another case
   EXPECT_EQ(host_names(c_drive() / "SUB"), (std::set<std::string>{"MOVED.TTT"}));
+}
+
+std::vector<std::string> replace_steps;  // the host calls that change the folder, in order
+
+std::string host_file_name(const char* path) { return std::filesystem::path(path).filename().string(); }
+
+TEST_F(dos_folders, replace_puts_the_new_file_in_place_in_one_step_and_deletes_the_twins_after) {
+  write_file(c_drive() / "PKUNZ000.$$$", "new");
+  write_file(c_drive() / "QELVO.MSG", "old");
+  write_file(c_drive() / "qelvo.msg", "a twin");
+  write_file(c_drive() / "Qelvo.Msg", "another twin");
+  replace_steps.clear();
+  dos_calls.rename = [](const char* from, const char* to) {
+    replace_steps.push_back("rename " + host_file_name(from) + " " + host_file_name(to));
+    return dos_real_calls.rename(from, to);
+  };
+  dos_calls.unlink = [](const char* path) {
+    replace_steps.push_back("delete " + host_file_name(path));
+    return dos_real_calls.unlink(path);
+  };
+  ASSERT_EQ(dos_replace("pkunz000.$$$", "qelvo.msg"), 0);
+  // No delete before the rename: until it, the name holds the old file whole.
+  ASSERT_EQ(replace_steps.size(), 3u);
+  EXPECT_EQ(replace_steps[0], "rename PKUNZ000.$$$ QELVO.MSG");
+  EXPECT_EQ((std::set<std::string>{replace_steps[1], replace_steps[2]}),
+            (std::set<std::string>{"delete qelvo.msg", "delete Qelvo.Msg"}));
+  EXPECT_EQ(host_names(c_drive()), (std::set<std::string>{"QELVO.MSG"}));
+  EXPECT_EQ(read_file(c_drive() / "QELVO.MSG"), "new");
+
+  // a file of that name only in lower case, and none at all
+  write_file(c_drive() / "NEW.$$$", "newer");
+  write_file(c_drive() / "other.txt", "old");
+  ASSERT_EQ(dos_replace("NEW.$$$", "OTHER.TXT"), 0);
+  write_file(c_drive() / "NEW.$$$", "first");
+  ASSERT_EQ(dos_replace("NEW.$$$", "FRESH.TXT"), 0);
+  EXPECT_EQ(host_names(c_drive()), (std::set<std::string>{"QELVO.MSG", "OTHER.TXT", "FRESH.TXT"}));
+  EXPECT_EQ(read_file(c_drive() / "OTHER.TXT"), "newer");
+}
+
+TEST_F(dos_folders, replace_refuses_what_dos_would_not_delete_and_changes_nothing) {
+  write_file(c_drive() / "NEW.$$$", "new");
+  write_file(c_drive() / "READONLY.TXT", "kept");
+  std::filesystem::permissions(c_drive() / "READONLY.TXT", std::filesystem::perms::owner_read);
+  write_file(c_drive() / "TWIN.TXT", "kept");
+  write_file(c_drive() / "twin.txt", "kept, read-only");
+  std::filesystem::permissions(c_drive() / "twin.txt", std::filesystem::perms::owner_read);
+  std::filesystem::create_directories(c_drive() / "DIR.TXT");
+  const std::set<std::string> before = host_names(c_drive());
+  struct row {
+    std::string input;
+    const char* from;
+    int error;
+  };
+  const row rows[] = {
+      {"READONLY.TXT", "NEW.$$$", dos_error_access_denied}, {"TWIN.TXT", "NEW.$$$", dos_error_access_denied},
+      {"DIR.TXT", "NEW.$$$", dos_error_access_denied},      {"C:\\", "NEW.$$$", dos_error_access_denied},
+      {"D:\\NEW.TXT", "NEW.$$$", dos_error_not_same_device}, {"X.TXT", "MISSING.$$$", dos_error_file_not_found},
+      {"X.TXT", "DIR.TXT", dos_error_file_not_found},
+  };
+  for_each_row(rows, [&](const row& r) {
+    EXPECT_EQ(dos_replace(r.from, r.input.c_str()), -1);
+    EXPECT_EQ(dos_last_error(), r.error);
+    EXPECT_EQ(host_names(c_drive()), before);
+  });
+  EXPECT_EQ(read_file(c_drive() / "READONLY.TXT"), "kept");
+  EXPECT_EQ(read_file(c_drive() / "TWIN.TXT"), "kept");
+  EXPECT_EQ(read_file(c_drive() / "NEW.$$$"), "new");
 }
 
 TEST_F(dos_folders, mkdir_rmdir_and_the_current_folder) {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/dos/dos.h"
 #include "platform/dos/dos_internal.h"
 #include "tests/common/table.h"
 
@@ -63,4 +64,36 @@ TEST(dos_names, patterns_that_are_no_8_3_patterns_are_refused) {
     char pattern[11];
     EXPECT_FALSE(pack_dos_pattern(r.input, pattern));
   });
+}
+
+// The one rule for a file name of the current folder, for every caller: the
+// installer's member check, pkunzip.exe and mkdist, and each name of a path.
+TEST(dos_names, a_plain_file_name_is_8_3_of_dos_name_characters_and_no_device) {
+  struct row {
+    std::string input;
+    bool is_file_name;
+  };
+  const row rows[] = {
+      {"QELVO.MSG", true},      {"qelvo.msg", true},     {"A", true},              {"ABCDEFGH.ABC", true},
+      {"PKUNZIP.$$$", true},    {"{X}~1.#&!", true},     {"CONSOLE.TXT", true},    {"COM5", true},
+      {"NAME.", false},         {"\x80\xE9.TXT", false}, {"A\xFF", false},         {"A\x7F", false},
+      {"", false},              {".MSG", false},         {"ABCDEFGHI.MSG", false}, {"A.ABCD", false},
+      {"A.B.C", false},         {".", false},            {"..", false},            {"..\\A.TXT", false},
+      {"SUB\\A.TXT", false},    {"SUB/A.TXT", false},    {"C:A.TXT", false},       {"A B.TXT", false},
+      {"A\tB", false},          {"A*.TXT", false},       {"A?.TXT", false},        {"A+B.TXT", false},
+      {"CON", false},           {"con.txt", false},      {"LPT1.DOC", false},      {"NUL", false},
+      {"clock$", false},        {"AUX.", false},
+  };
+  for_each_row(rows, [](const row& r) { EXPECT_EQ(dos_is_file_name(r.input.c_str()), r.is_file_name); });
+  EXPECT_FALSE(dos_is_file_name(nullptr));
+}
+
+TEST(dos_names, the_name_characters_are_letters_digits_and_sixteen_signs) {
+  const std::string allowed =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789!#$%&'()-@^_`{}~";
+  for (int code = 1; code <= 0xFF; ++code) {
+    const std::string name = std::string("A") + static_cast<char>(code) + ".TXT";
+    const bool expected = allowed.find(static_cast<char>(code)) != std::string::npos;
+    EXPECT_EQ(dos_is_file_name(name.c_str()), expected) << "code 0x" << std::hex << code;
+  }
 }

@@ -71,7 +71,9 @@ TEST_F(archive_list, a_name_that_would_leave_the_destination_stops_the_run) {
   const std::string long_name(300, 'N');
   const std::string with_nul("AB\0C.TXT", 8);
   const std::string rows[] = {"..\\EVIL.TXT", "SUB/FILE.TXT", "SUB\\FILE.TXT", "C:FILE.TXT", "..",
-                              "LONGFILENAME.TXT", "A.B.C", "CON", "nul.txt", "", long_name, with_nul};
+                              "LONGFILENAME.TXT", "A.B.C", "CON", "nul.txt", "", long_name, with_nul,
+                              // DOS refuses them itself: pkunzip.exe could not write the file
+                              "\x80X.TXT", "A\xFF", "NAME.", "A B.TXT"};
   for_each_row(rows, [&](const std::string& name) {
     installer_testing::write_zip(c_drive() / "U.ZIP", {{"GOOD.TXT", "x"}, {name, "y"}});
     ASSERT_TRUE(open_archive("U.ZIP"));

@@ -356,6 +356,19 @@ TEST_F(installation, a_member_name_outside_the_destination_stops_the_run) {
   EXPECT_FALSE(fs::exists(sandbox.drive_c / "OUTSIDE.TXT"));
 }
 
+TEST_F(installation, a_member_whose_entry_gives_another_members_header_stops_the_run) {
+  // The definition's entry points at the message file's local header: its bytes
+  // would become the definition, and the operator's module name would be lost.
+  add_release(sandbox, "1 2 5000\r\n",
+              {{"QELVO.MSG", installer_testing::release_messages},
+               {"QELVO.MDF", installer_testing::release_definition, "", 0}});
+  add_host_file(sandbox, "QELVO.MDF", "Module Name: Member Services\r\n");
+  expect_stop(sandbox, sandbox.run(accept_all), "PKUNZIP error number: 6");
+  // put aside where a run again takes it as the old definition
+  EXPECT_EQ(sandbox.host_file("QELVO.TTM"), "Module Name: Member Services\r\n");
+  EXPECT_FALSE(sandbox.host_has("QELVO.MDF"));
+}
+
 TEST_F(installation, members_written_with_data_descriptors_are_all_unpacked) {
   sandbox.add_disk(sandbox.disk_a, 1, "1 4 5000\r\n", {}, true);
   installer_testing::write_zip(sandbox.disk_a / "STREAM.ZIP", installer_testing::release_members(),

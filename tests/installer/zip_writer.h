@@ -13,6 +13,8 @@ namespace installer_testing {
 struct zip_member {
   std::string name;
   std::string data;
+  std::string local_name = {};  // the local header's name when it is not the central directory's
+  int local_header_of = -1;     // an earlier member (by index) whose local header the central entry gives
 };
 
 struct zip_options {
@@ -20,6 +22,7 @@ struct zip_options {
   bool central_directory = true;     // false: local headers only, no directory, no end record
   uint16_t dos_date = 0x5A21;        // 2025-01-01
   uint16_t dos_time = 0x6000;        // 12:00:00
+  bool zip64 = false;                // the local header offsets and the end record in their 64-bit forms
 };
 
 uint32_t crc32_of(const std::string& data);

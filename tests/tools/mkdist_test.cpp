@@ -261,6 +261,7 @@ TEST(ReleaseDescription, ErrorsNameTheirLine) {
       {"disk 1\narchive A.ZIP\nTOOLONGNAME.MSG\n", 3, "no DOS file name"},
       {"disk 1\narchive A.ZIP\nA.MSG as ..\\A.MSG\n", 3, "no DOS file name"},
       {"disk 1\narchive A.ZIP\nA.MSG as C:A.MSG\n", 3, "no DOS file name"},
+      {"disk 1\narchive A.ZIP\nA.MSG as \xC3\xA9T\xC3\xA9.MSG\n", 3, "no DOS file name"},  // DOS refuses codes from 0x80 up
       {"disk 1\narchive A.ZIP\nA.MSG\nA.MSG as a.msg\n", 4, "in this archive already"},
       {"disk 1\narchive A.ZIP\nA.MSG as\n", 3, "\"as\" a name"},
       {"disk 1\narchive SUB\\A.ZIP\n", 2, "a DOS file name"},

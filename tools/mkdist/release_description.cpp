@@ -11,7 +11,7 @@
 #include <set>
 #include <sstream>
 
-#include "support/dos_file_name.h"
+#include "platform/dos/dos.h"
 #include "tools/common/words.h"
 
 namespace {
@@ -50,7 +50,7 @@ bool add_member(description_reader& reader, release_member member) {
   if (reader.release.disks.empty() || reader.release.disks.back().archives.empty()) {
     return reader.fail("a member must follow an \"archive\" line");
   }
-  if (!reader.unsafe_names && !is_dos_file_name(member.name.c_str())) {
+  if (!reader.unsafe_names && !dos_is_file_name(member.name.c_str())) {
     return reader.fail("\"" + member.name + "\" is no DOS file name (8.3, no folder or drive)");
   }
   if (!reader.names_in_archive.insert(upper_case(member.name)).second) {
@@ -118,7 +118,7 @@ bool read_statement(description_reader& reader, const std::vector<std::string>& 
   }
   if (keyword == "archive") {
     if (release.disks.empty()) return reader.fail("an archive must follow a \"disk\" line");
-    if (words.size() != 2 || !is_dos_file_name(words[1].c_str())) return reader.fail("expected \"archive NAME.ZIP\", a DOS file name");
+    if (words.size() != 2 || !dos_is_file_name(words[1].c_str())) return reader.fail("expected \"archive NAME.ZIP\", a DOS file name");
     reader.names_in_archive.clear();
     release.disks.back().archives.push_back(release_archive{words[1], {}, reader.line});
     return true;

@@ -1,6 +1,7 @@
 // One member out of an archive: libzip reads it, the DOS stand-in writes it.
 #include "tools/pkunzip/extract_member.h"
 
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <cstdio>
@@ -9,15 +10,13 @@
 #include <string>
 
 #include "platform/dos/dos.h"
-#include "support/text.h"
-#include "support/dos_file_name.h"
+#include "support/dos_file_services.h"
+#include "tools/pkunzip/local_header.h"
+#include "tools/pkunzip/work_file.h"
 
 namespace {
 
 constexpr std::size_t copy_piece_size = 16384;  // bytes moved per read and write
-// The member is written under this name first and renamed when it is whole, so
-// that a failure leaves the file it replaces as it was.
-constexpr const char* work_file_name = "PKUNZIP.$$$";
 
 struct zip_closer {
   void operator()(zip_t* zip) const { zip_discard(zip); }  // read only: nothing to write back
@@ -25,10 +24,22 @@ struct zip_closer {
 struct zip_file_closer {
   void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
+using zip_handle = std::unique_ptr<zip_t, zip_closer>;
 
 pkunzip_status report(pkunzip_status status, const std::string& message) {
   std::fprintf(stderr, "pkunzip: %s\n", message.c_str());
   return status;
+}
+
+// What a DOS error code means, for the messages.
+std::string dos_error_text(int code) {
+  switch (code) {
+    case dos_error_disk_full: return "the disk is full";
+    case dos_error_access_denied: return "access denied";
+    case dos_error_write_protect: return "the disk is write-protected";
+    case dos_error_file_exists: return "the file exists";
+    default: return "DOS error " + std::to_string(code);
+  }
 }
 
 // The packed DOS date and time of a member's last-write time; libzip turns the
@@ -41,32 +52,17 @@ void dos_date_and_time(time_t stamp, uint16_t& date, uint16_t& time) {
   time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
 }
 
-bool file_exists(const char* name) {
-  dos_file_handle file(dos_fopen(name, "rb"));
-  return file != nullptr;
-}
-
-// Copies the member's bytes to the open output; the status of the first failure.
-pkunzip_status copy_member(zip_file_t* member, dos_file* output, const std::string& name) {
-  auto piece = std::make_unique<char[]>(copy_piece_size);
-  for (;;) {
-    zip_int64_t got = zip_fread(member, piece.get(), copy_piece_size);
-    if (got < 0) return report(pkunzip_damaged_member, name + ": " + zip_file_strerror(member));
-    if (got == 0) return pkunzip_ok;
-    if (dos_fwrite(piece.get(), 1, static_cast<size_t>(got), output) != static_cast<size_t>(got)) {
-      return report(pkunzip_write_failed, name + ": cannot be written whole (DOS error " + std::to_string(dos_last_error()) + ")");
-    }
+// Opens the archive at a DOS path; its host path too, for reading it again.
+pkunzip_status open_archive(const char* archive, zip_handle& zip, std::string& host_archive) {
+  if (!dos_host_path(archive, host_archive)) {
+    return report(pkunzip_bad_archive, std::string(archive) + ": no such path (" + dos_error_text(dos_last_error()) + ")");
   }
-}
-
-}  // namespace
-
-pkunzip_status extract_member(const char* archive, const char* member, bool overwrite) {
-  if (!is_dos_file_name(member)) return report(pkunzip_unsafe_name, std::string(member) + ": not a plain DOS file name");
-  std::string host_archive;
-  if (!dos_host_path(archive, host_archive)) return report(pkunzip_bad_archive, std::string(archive) + ": no such path");
+  struct stat status;
+  if (stat(host_archive.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    return report(pkunzip_bad_archive, std::string(archive) + ": a folder, not an archive");
+  }
   int error_code = 0;
-  std::unique_ptr<zip_t, zip_closer> zip(zip_open(host_archive.c_str(), ZIP_RDONLY, &error_code));
+  zip.reset(zip_open(host_archive.c_str(), ZIP_RDONLY, &error_code));
   if (!zip) {
     zip_error_t error;
     zip_error_init_with_code(&error, error_code);
@@ -74,6 +70,65 @@ pkunzip_status extract_member(const char* archive, const char* member, bool over
     zip_error_fini(&error);
     return report(pkunzip_bad_archive, std::string(archive) + ": " + text);
   }
+  return pkunzip_ok;
+}
+
+// What stands where the member's file goes: without -o any file; with it, a
+// folder or a read-only file, which DOS would not delete.
+pkunzip_status check_destination(const char* name, bool overwrite) {
+  dos_find_block found;
+  if (!fnd1st(&found, name, dos_attribute_directory)) return pkunzip_ok;
+  if (!overwrite) return report(pkunzip_cannot_create, std::string(name) + ": exists (use -o)");
+  if ((found.attribute & dos_attribute_directory) != 0) return report(pkunzip_cannot_create, std::string(name) + ": a folder of that name is there");
+  if ((found.attribute & dos_attribute_read_only) != 0) return report(pkunzip_cannot_create, std::string(name) + ": the file there is read-only");
+  return pkunzip_ok;
+}
+
+// Copies the member's bytes to the open output; the status of the first failure.
+pkunzip_status copy_member(zip_file_t* member, dos_file* output, const std::string& name) {
+  auto piece = std::make_unique<char[]>(copy_piece_size);
+  for (;;) {
+    zip_int64_t got = zip_fread(member, piece.get(), copy_piece_size);
+    if (got < 0) return report(pkunzip_damaged_member, name + ": damaged: " + zip_file_strerror(member));
+    if (got == 0) return pkunzip_ok;
+    if (dos_fwrite(piece.get(), 1, static_cast<size_t>(got), output) != static_cast<size_t>(got)) {
+      return report(pkunzip_write_failed, name + ": cannot be written whole: " + dos_error_text(dos_last_error()));
+    }
+  }
+}
+
+// Writes the member into a new work file and puts it in the place of its name.
+pkunzip_status write_member(zip_t* zip, zip_uint64_t index, const zip_stat_t& stat) {
+  const char* name = stat.name;
+  std::unique_ptr<zip_file_t, zip_file_closer> data(zip_fopen_index(zip, index, 0));
+  if (!data) return report(pkunzip_damaged_member, std::string(name) + ": damaged: " + zip_strerror(zip));
+  work_file work;
+  if (!create_work_file(work)) {
+    return report(pkunzip_cannot_create, std::string(name) + ": no work file can be created in the current folder (" +
+                                             dos_error_text(dos_last_error()) + ")");
+  }
+  pkunzip_status status = copy_member(data.get(), work.file.get(), name);
+  if (status != pkunzip_ok) return status;
+  uint16_t date = 0, time = 0;
+  dos_date_and_time(stat.mtime, date, time);
+  dos_set_file_time(work.file.get(), date, time);
+  if (dos_fclose(work.file.release()) != 0) {
+    return report(pkunzip_write_failed, std::string(name) + ": cannot be written whole: " + dos_error_text(dos_last_error()));
+  }
+  if (!put_work_file_in_place(work, name)) {
+    return report(pkunzip_cannot_create, std::string(name) + ": cannot be replaced (" + dos_error_text(dos_last_error()) + ")");
+  }
+  return pkunzip_ok;
+}
+
+}  // namespace
+
+pkunzip_status extract_member(const char* archive, const char* member, bool overwrite) {
+  if (!dos_is_file_name(member)) return report(pkunzip_unsafe_name, std::string(member) + ": not a plain DOS file name");
+  zip_handle zip;
+  std::string host_archive;
+  pkunzip_status status = open_archive(archive, zip, host_archive);
+  if (status != pkunzip_ok) return status;
   zip_int64_t index = zip_name_locate(zip.get(), member, ZIP_FL_NOCASE | ZIP_FL_ENC_RAW);
   if (index < 0) return report(pkunzip_no_such_member, std::string(member) + " is not in " + archive);
   zip_stat_t stat;
@@ -81,33 +136,11 @@ pkunzip_status extract_member(const char* archive, const char* member, bool over
     return report(pkunzip_bad_archive, std::string(archive) + ": " + zip_strerror(zip.get()));
   }
   const char* name = stat.name;  // the stored name: the one asked for, in the archive's letter case
-  if (!overwrite && file_exists(name)) return report(pkunzip_cannot_create, std::string(name) + " exists (use -o)");
-
-  std::unique_ptr<zip_file_t, zip_file_closer> data(zip_fopen_index(zip.get(), static_cast<zip_uint64_t>(index), 0));
-  if (!data) return report(pkunzip_damaged_member, std::string(name) + ": " + zip_strerror(zip.get()));
-  dos_file_handle output(dos_fopen(work_file_name, "wb"));
-  if (!output) {
-    return report(pkunzip_cannot_create, std::string(work_file_name) + ": cannot be created (DOS error " +
-                                             std::to_string(dos_last_error()) + ")");
+  std::string reason;
+  if (!local_header_names_member(host_archive, static_cast<uint64_t>(index), name, reason)) {
+    return report(pkunzip_damaged_member, std::string(name) + ": damaged: " + reason);
   }
-  pkunzip_status status = copy_member(data.get(), output.get(), name);
-  if (status == pkunzip_ok) {
-    uint16_t date = 0, time = 0;
-    dos_date_and_time(stat.mtime, date, time);
-    dos_set_file_time(output.get(), date, time);
-    if (dos_fclose(output.release()) != 0) status = report(pkunzip_write_failed, std::string(name) + ": cannot be written whole");
-  }
-  if (status != pkunzip_ok) {
-    output.reset();
-    dos_remove(work_file_name);
-    return status;
-  }
-  if (same_text_nocase(name, work_file_name)) return pkunzip_ok;  // a member of that very name is in place
-  // DOS renames only onto a free name: the old file goes first.
-  dos_remove(name);
-  if (dos_rename(work_file_name, name) != 0) {
-    return report(pkunzip_cannot_create, std::string(name) + ": cannot be created (DOS error " +
-                                             std::to_string(dos_last_error()) + ")");
-  }
-  return pkunzip_ok;
+  status = check_destination(name, overwrite);
+  if (status != pkunzip_ok) return status;
+  return write_member(zip.get(), static_cast<zip_uint64_t>(index), stat);
 }
