@@ -72,6 +72,53 @@ int64_t space_for_members(const release_archive& archive) {
   return bytes;
 }
 
+// One disk's folder: its archives and, after disk 1, its identity file. An
+// archive counts towards the record and the bytes on the first disk of its
+// name only: the installer copies a name once (copied_archives).
+bool write_disk(const release_disk& disk, const std::string& output_folder, const disk_options& options,
+                std::set<std::string>& copied_archives, disk1_record& record, int64_t& bytes, std::string& error) {
+  std::error_code code;
+  const std::string folder = disk_folder(output_folder, options, disk.number);
+  fs::create_directories(folder, code);
+  if (code) return fail(error, folder + ": cannot be made: " + code.message());
+  for (const release_archive& archive : disk.archives) {
+    const std::string path = (fs::path(folder) / archive.name).string();
+    const bool first_of_its_name = copied_archives.insert(archive.name).second;
+    if (options.one_folder && !first_of_its_name) {
+      return fail(error, "two archives named " + archive.name + " cannot share one folder");
+    }
+    if (!write_archive(path, archive, error)) return false;
+    if (options.data_descriptors && !rewrite_with_data_descriptors(path, error)) return false;
+    if (first_of_its_name) {
+      record.member_total += static_cast<int>(archive.members.size());
+      bytes += static_cast<int64_t>(fs::file_size(path, code)) + space_for_members(archive);
+    }
+  }
+  return disk.number == 1 ||
+         write_text((fs::path(folder) / ("DISK" + std::to_string(disk.number) + ".DID")).string(),
+                    "disk " + std::to_string(disk.number) + "\r\n", error);
+}
+
+// The installer and PKUNZIP.EXE on disk 1, and PKUNZIP.EXE on the last disk
+// too. bytes grows by the one PKUNZIP.EXE the destination gets; the installer
+// runs from disk 1 and is not copied.
+bool put_programs_on_disks(const std::string& output_folder, const disk_options& options, int disk_count,
+                           int64_t& bytes, std::string& error) {
+  const std::string first_disk = disk_folder(output_folder, options, 1);
+  int64_t installer_bytes = 0;
+  if (!options.installer_path.empty() &&
+      !copy_program(options.installer_path, first_disk, installer_disk_name, installer_bytes, error)) {
+    return false;
+  }
+  if (options.pkunzip_path.empty()) return true;
+  if (!copy_program(options.pkunzip_path, first_disk, pkunzip_disk_name, bytes, error)) return false;
+  // The installer copies PKUNZIP.EXE from the last disk it asked for.
+  const std::string last_disk = disk_folder(output_folder, options, disk_count);
+  int64_t copy_on_last_disk = 0;
+  return disk_count <= 1 || last_disk == first_disk ||
+         copy_program(options.pkunzip_path, last_disk, pkunzip_disk_name, copy_on_last_disk, error);
+}
+
 }  // namespace
 
 std::string disk1_record_text(const disk1_record& record) {
@@ -84,50 +131,15 @@ std::string disk1_record_text(const disk1_record& record) {
 bool write_release_disks(const release_description& release, const std::string& output_folder,
                          const disk_options& options, disk1_record& record, std::string& error) {
   if (!is_usable_output(output_folder, error)) return false;
-  std::error_code code;
   record = disk1_record{static_cast<int>(release.disks.size()), 0, 0, release.language};
   int64_t bytes = 0;
-  std::set<std::string> copied_archives;  // the installer copies an archive name once, from its first disk
+  std::set<std::string> copied_archives;
   for (const release_disk& disk : release.disks) {
-    std::string folder = disk_folder(output_folder, options, disk.number);
-    fs::create_directories(folder, code);
-    if (code) return fail(error, folder + ": cannot be made: " + code.message());
-    for (const release_archive& archive : disk.archives) {
-      std::string path = (fs::path(folder) / archive.name).string();
-      bool first_of_its_name = copied_archives.insert(archive.name).second;
-      if (options.one_folder && !first_of_its_name) {
-        return fail(error, "two archives named " + archive.name + " cannot share one folder");
-      }
-      if (!write_archive(path, archive, error)) return false;
-      if (options.data_descriptors && !rewrite_with_data_descriptors(path, error)) return false;
-      if (first_of_its_name) {
-        record.member_total += static_cast<int>(archive.members.size());
-        bytes += static_cast<int64_t>(fs::file_size(path, code)) + space_for_members(archive);
-      }
-    }
-    if (disk.number > 1 && !write_text((fs::path(folder) / ("DISK" + std::to_string(disk.number) + ".DID")).string(),
-                                       "disk " + std::to_string(disk.number) + "\r\n", error)) {
-      return false;
-    }
+    if (!write_disk(disk, output_folder, options, copied_archives, record, bytes, error)) return false;
   }
-  std::string first_disk = disk_folder(output_folder, options, 1);
-  int64_t installer_bytes = 0;  // the installer runs from disk 1 and is not copied
-  if (!options.installer_path.empty() &&
-      !copy_program(options.installer_path, first_disk, installer_disk_name, installer_bytes, error)) {
-    return false;
-  }
-  if (!options.pkunzip_path.empty()) {
-    if (!copy_program(options.pkunzip_path, first_disk, pkunzip_disk_name, bytes, error)) return false;
-    // The installer copies PKUNZIP.EXE from the last disk it asked for, so that
-    // disk carries it too; the destination still holds one copy.
-    std::string last_disk = disk_folder(output_folder, options, record.disk_count);
-    int64_t copy_on_last_disk = 0;
-    if (record.disk_count > 1 && last_disk != first_disk &&
-        !copy_program(options.pkunzip_path, last_disk, pkunzip_disk_name, copy_on_last_disk, error)) {
-      return false;
-    }
-  }
+  if (!put_programs_on_disks(output_folder, options, record.disk_count, bytes, error)) return false;
   if (bytes > INT32_MAX) return fail(error, "the release needs more bytes than the disk-1 record can say");
   record.bytes_needed = static_cast<int32_t>(bytes);
+  const std::string first_disk = disk_folder(output_folder, options, 1);
   return write_text((fs::path(first_disk) / "DISK1.DID").string(), disk1_record_text(record), error);
 }
