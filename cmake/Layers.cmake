@@ -53,7 +53,7 @@ qelvo_layer(tools/pkunzip  USES support)
 qelvo_layer(tools/kalmex   USES msgfile hostfiles)
 qelvo_layer(tools/mergemsg USES msgfile)
 qelvo_layer(tools/mkdist   USES support tools/common)
-qelvo_layer(tools/screengen USES platform/pc tools/common)
+qelvo_layer(tools/screengen USES platform/ascii platform/pc tools/common)
 qelvo_layer(tools/screenview USES textui)
 
 qelvo_test_folder(tests/dos       REACHES platform/dos)

@@ -1,6 +1,5 @@
 // The installer's main flow: the order of the steps from the start box to the
 // host's start command, and the recovery point every fatal stop returns to.
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +12,7 @@
 #include "installer/stored_screens.h"
 #include "installer/unpack.h"
 #include "installer/update_choice.h"
+#include "platform/ascii/ascii.h"
 #include "support/critical_error_handler.h"
 #include "support/dos_file_services.h"
 #include "support/mem.h"
@@ -46,7 +46,7 @@ void set_default_source() {
   if (name == nullptr && program[0] != '\0' && program[1] == ':') name = program + 1;
   const size_t joined = name == nullptr ? 0 : static_cast<size_t>(name - program + 1);
   std::snprintf(source, path_size, "%.*s", static_cast<int>(joined), program);
-  for (char* c = source; *c != '\0'; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+  for (char* c = source; *c != '\0'; ++c) *c = upper_ascii(*c);
   const size_t length = std::strlen(source);
   if (length > static_cast<size_t>(default_source_longest)) {
     source[default_source_longest - 1] = '\0';

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/ascii/ascii.h"
 #include "textui/screen_output.h"
 
 namespace {
@@ -107,7 +108,7 @@ void carry_out_final(screen_state& state, uint8_t final, bool index_mark) {
   state.final_character = static_cast<char>(final);
   const int p0 = state.parameters[0], p1 = state.parameters[1];
   const active_region window = window_bounds();
-  switch (final == 'r' ? 'r' : (final >= 'a' && final <= 'z') ? final - 'a' + 'A' : final) {
+  switch (final == 'r' ? 'r' : upper_ascii(static_cast<char>(final))) {
     case 'M': apply_attributes(state); break;
     case 'A': move_cursor(screen.row - p0, screen.column, index_mark); break;
     case 'B': move_cursor(screen.row + p0, screen.column, index_mark); break;

@@ -3,7 +3,6 @@
 #include "textui/image.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "platform/pc/pc.h"
@@ -88,7 +87,7 @@ void draw_list(const pick_list_run& list) {
 bool line_qualifies(const pick_list_run& list, int i, int key) {
   const char* line = list.lines[i];
   if (static_cast<int>(std::strlen(line)) <= list.pos) return false;  // the line's end matches nothing
-  if (std::toupper(static_cast<unsigned char>(line[list.pos])) != key) return false;
+  if (static_cast<unsigned char>(upper_ascii(line[list.pos])) != key) return false;
   return list.pos <= list.indent || starts_with_nocase(list.match, line + list.indent);
 }
 
@@ -107,7 +106,7 @@ void reset_typed_text(pick_list_run& list) {
 // The typed characters are what the lines begin with after the indent: B takes
 // the chosen line's character at pos, the one the key matched.
 void type_ahead(pick_list_run& list, uint16_t key) {
-  const int wanted = std::toupper(key & 0xFF);
+  const int wanted = static_cast<unsigned char>(upper_ascii(static_cast<char>(key & 0xFF)));
   int found = find_typed_line(list, wanted);
   if (found < 0 && list.pos > list.indent) {
     reset_typed_text(list);

@@ -3,7 +3,6 @@
 #include "textui/keyboard.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "platform/pc/pc.h"
@@ -61,7 +60,7 @@ void type_key(field& f, uint16_t key, bool insert_mode) {
   if (accepted == 0) return;
   pad_with_spaces(f.text, f.size);  // a validator may have shortened the text
   char stored = static_cast<char>(key & 0xFF);
-  if (has_flag(f, field_upper)) stored = static_cast<char>(std::toupper(static_cast<unsigned char>(stored)));
+  if (has_flag(f, field_upper)) stored = upper_ascii(stored);
   if (insert_mode) {
     const int used = trimmed_length(f.text);
     // Typed blanks may have taken the cursor to the last place, past the field's characters.

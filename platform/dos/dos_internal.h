@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii/ascii.h"
 #include "platform/dos/dos.h"
 
 constexpr int dos_drive_count = 26;
-constexpr char ctrl_z_mark = 0x1A;  // ends a text-mode file
 
 // The longest DOS path text taken from a caller (DOS's 128-byte path buffer), and
 // the longest resolved path "C:\...\NAME.EXT" (the C runtime's 80-byte path).

@@ -5,7 +5,6 @@
 #include <limits.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -92,10 +91,8 @@ void load_settings() {
 std::string short_program_name(const std::string& host_name) {
   std::string base = host_name.substr(0, host_name.find('.'));
   std::string extension = host_name.find('.') == std::string::npos ? "" : host_name.substr(host_name.find('.') + 1);
-  std::string name;
-  for (char c : base.substr(0, 8)) name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (!extension.empty()) name += ".";
-  for (char c : extension.substr(0, 3)) name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string name = upper_ascii(base.substr(0, 8));
+  if (!extension.empty()) name += "." + upper_ascii(extension.substr(0, 3));
   return name;
 }
 

@@ -245,7 +245,7 @@ size_t write_bytes(dos_file* file, const unsigned char* bytes, size_t count) {
 void drop_final_end_mark(dos_file* file) {
   int64_t size = host_file_size(file);
   unsigned char last = 0;
-  if (size > 0 && dos_calls.pread(file->fd, &last, 1, size - 1) == 1 && last == static_cast<unsigned char>(ctrl_z_mark)) {
+  if (size > 0 && dos_calls.pread(file->fd, &last, 1, size - 1) == 1 && last == static_cast<unsigned char>(ctrl_z)) {
     if (ftruncate(file->fd, size - 1) != 0) log_host_failure("ftruncate", errno, file->host_path);
   }
 }
@@ -253,14 +253,7 @@ void drop_final_end_mark(dos_file* file) {
 }  // namespace
 
 bool ends_with_extension(const std::string& name, const char* extension) {
-  size_t length = std::strlen(extension);
-  if (name.size() < length) return false;
-  for (size_t i = 0; i < length; ++i) {
-    char c = name[name.size() - length + i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != extension[i]) return false;
-  }
-  return true;
+  return ends_with_ignoring_case(name, extension);
 }
 
 dos_file* dos_fopen(const char* path, const char* mode) {
@@ -358,7 +351,7 @@ int dos_fgetc(dos_file* file) {
     return -1;
   }
   if (!file->text) return c;
-  if (c == static_cast<unsigned char>(ctrl_z_mark)) {
+  if (c == static_cast<unsigned char>(ctrl_z)) {
     --file->buffer_position;  // the mark stays where it is
     file->at_end = true;
     return -1;

@@ -11,8 +11,6 @@ namespace {
 constexpr size_t base_length = 8;
 constexpr size_t extension_length = 3;
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Splits at the one dot allowed; false when a field is too long or empty where it
 // may not be. wildcards: "*" and "?" count as name characters.
 bool split_name(const std::string& name, bool wildcards, std::string& base, std::string& extension) {
@@ -35,7 +33,7 @@ void pack_field(const std::string& field, char* packed, size_t width) {
       std::memset(packed + i, '?', width - i);
       return;
     }
-    packed[i] = upper(field[i]);
+    packed[i] = upper_ascii(field[i]);
   }
   std::memset(packed + i, ' ', width - i);
 }
@@ -65,7 +63,7 @@ bool dos_name_of(const std::string& name, std::string& dos_name) {
   std::string base, extension;
   if (!split_name(name, false, base, extension)) return false;
   dos_name.clear();
-  for (char c : name) dos_name += upper(c);
+  for (char c : name) dos_name += upper_ascii(c);
   return true;
 }
 

@@ -1,6 +1,7 @@
 // _MR_EXEC: the refusals, the order of the commands, their log lines and their effects.
 #include <filesystem>
 
+#include "platform/ascii/ascii.h"
 #include "tests/common/table.h"
 #include "tests/module/module_fixture.h"
 
@@ -30,8 +31,7 @@ class command_processor_test : public module_test {
   // The trace after the rejoin and the two opening log lines, which every accepted entry writes.
   calls effects() const {
     calls all = trace();
-    std::string line = recorder.whole_line;
-    for (char& code : line) code = static_cast<char>(std::toupper(static_cast<unsigned char>(code)));
+    const std::string line = upper_ascii(recorder.whole_line);
     const calls opening = {"host_restore_input()", "log: SYSOP7 [" + asterisks + "]", "log:   [" + line + "]"};
     if (all.size() < opening.size() || !std::equal(opening.begin(), opening.end(), all.begin())) return all;
     return calls(all.begin() + static_cast<long>(opening.size()), all.end());

@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/ascii/ascii.h"
 #include "platform/dos/dos.h"
 #include "tools/common/words.h"
 
@@ -33,13 +34,6 @@ struct description_reader {
   }
 };
 
-std::string upper_case(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 bool parse_count(const std::string& word, int low, int high, int& value) {
   if (word.empty() || word.size() > 6 || word.find_first_not_of("0123456789") != std::string::npos) return false;
   value = std::stoi(word);
@@ -53,7 +47,7 @@ bool add_member(description_reader& reader, release_member member) {
   if (!reader.unsafe_names && !dos_is_file_name(member.name.c_str())) {
     return reader.fail("\"" + member.name + "\" is no DOS file name (8.3, no folder or drive)");
   }
-  if (!reader.names_in_archive.insert(upper_case(member.name)).second) {
+  if (!reader.names_in_archive.insert(upper_ascii(member.name)).second) {
     return reader.fail("\"" + member.name + "\" is in this archive already");
   }
   member.line = reader.line;
@@ -79,7 +73,7 @@ bool read_file_member(description_reader& reader, const std::vector<std::string>
   const int file = open(member.source_path.c_str(), O_RDONLY | O_CLOEXEC);
   if (file < 0) return reader.fail("the file " + member.source_path + " cannot be read: " + std::strerror(errno));
   close(file);
-  member.name = words.size() == 3 ? words[2] : upper_case(std::filesystem::path(words[0]).filename().string());
+  member.name = words.size() == 3 ? words[2] : upper_ascii(std::filesystem::path(words[0]).filename().string());
   return add_member(reader, std::move(member));
 }
 

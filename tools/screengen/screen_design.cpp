@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/ascii/ascii.h"
 #include "platform/pc/cp437.h"
 #include "tools/common/words.h"
 
@@ -69,7 +70,7 @@ std::optional<int> parse_number(const std::string& word, int base, int low, int 
   int value = 0;
   for (char c : word) {
     int digit = isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                : (base == 16 && isxdigit(static_cast<unsigned char>(c))) ? (tolower(c) - 'a' + 10)
+                : (base == 16 && isxdigit(static_cast<unsigned char>(c))) ? (lower_ascii(c) - 'a' + 10)
                                                                           : -1;
     if (digit < 0) return std::nullopt;
     value = value * base + digit;
