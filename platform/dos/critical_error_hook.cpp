@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/dos/dos_internal.h"
+#include "platform/dos/host_calls.h"
 
 namespace {
 
@@ -37,10 +38,6 @@ int raise_critical_error(int drive, bool write, uint8_t error_code) {
   return answer == dos_critical_retry ? dos_critical_retry : dos_critical_fail;
 }
 
-namespace {
-
-// The DOS error of a host errno; critical_code is set for the errors DOS reports
-// through interrupt 24h, else left alone.
 int dos_error_of(int host_errno, bool write, int& critical_code) {
   switch (host_errno) {
     case EACCES:
@@ -72,8 +69,6 @@ int dos_error_of(int host_errno, bool write, int& critical_code) {
   }
 }
 
-}  // namespace
-
 bool retry_after_host_failure(const char* call, const std::string& host_path, int drive, bool write) {
   int host_errno = errno;
   log_host_failure(call, host_errno, host_path);
@@ -91,7 +86,7 @@ int wait_for_writable_folder(const std::string& host_folder, int drive) {
   for (;;) {
     struct stat status;
     // A folder that cannot be looked at is left to the host call, which reports it.
-    if (stat(host_folder.c_str(), &status) != 0 || (status.st_mode & S_IWUSR) != 0) return dos_ok;
+    if (dos_calls.stat(host_folder.c_str(), &status) != 0 || (status.st_mode & S_IWUSR) != 0) return dos_ok;
     if (raise_critical_error(drive, true, dos_critical_error_write_protect) != dos_critical_retry) {
       return dos_error_write_protect;
     }

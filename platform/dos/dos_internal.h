@@ -125,6 +125,10 @@ bool retry_after_host_failure(const char* call, const std::string& host_path, in
 // until the handler stops asking for a retry; 0, or the write-protect error.
 int wait_for_writable_folder(const std::string& host_folder, int drive);
 
+// The DOS error of a host errno; critical_code is set for the errors DOS reports
+// through interrupt 24h, else left alone.
+int dos_error_of(int host_errno, bool write, int& critical_code);
+
 // The one place that records a failed host call: the call, errno and the host
 // path, appended to the file DOS_LOG names (nothing when it is not set).
 void log_host_failure(const char* call, int host_errno, const std::string& host_path);

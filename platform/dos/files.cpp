@@ -127,7 +127,7 @@ bool go_idle(dos_file* file) {
 
 int64_t host_file_size(const dos_file* file) {
   struct stat status;
-  return fstat(file->fd, &status) == 0 ? status.st_size : 0;
+  return dos_calls.fstat(file->fd, &status) == 0 ? status.st_size : 0;
 }
 
 void begin_writing(dos_file* file) {
@@ -246,7 +246,7 @@ void drop_final_end_mark(dos_file* file) {
   int64_t size = host_file_size(file);
   unsigned char last = 0;
   if (size > 0 && dos_calls.pread(file->fd, &last, 1, size - 1) == 1 && last == static_cast<unsigned char>(ctrl_z)) {
-    if (ftruncate(file->fd, size - 1) != 0) log_host_failure("ftruncate", errno, file->host_path);
+    if (dos_calls.ftruncate(file->fd, size - 1) != 0) log_host_failure("ftruncate", errno, file->host_path);
   }
 }
 
@@ -325,10 +325,17 @@ int dos_fclose(dos_file* file) {
   if (file->time_pending) {
     time_t moment = time_from_packed(file->pending_date, file->pending_time);
     struct timespec times[2] = {{moment, 0}, {moment, 0}};
-    if (futimens(file->fd, times) != 0) log_host_failure("futimens", errno, file->host_path);
+    if (dos_calls.futimens(file->fd, times) != 0) log_host_failure("futimens", errno, file->host_path);
   }
-  close(file->fd);
   bool ok = flushed && !file->failed;
+  // A file system may report at the close that the data did not reach the disk.
+  if (dos_calls.close(file->fd) != 0) {
+    const int host_errno = errno;
+    log_host_failure("close", host_errno, file->host_path);
+    int no_critical_error = -1;
+    dos_fail(dos_error_of(host_errno, file->writable, no_critical_error));
+    ok = false;
+  }
   delete file;
   return ok ? 0 : -1;
 }
@@ -529,7 +536,7 @@ int dos_fflush(dos_file* file) {
 
 bool dos_get_file_time(dos_file* file, uint16_t* date, uint16_t* time) {
   struct stat status;
-  if (fstat(file->fd, &status) != 0) return dos_fail(dos_error_invalid_handle) == 0;
+  if (dos_calls.fstat(file->fd, &status) != 0) return dos_fail(dos_error_invalid_handle) == 0;
   packed_from_time(status.st_mtime, date, time);
   return true;
 }

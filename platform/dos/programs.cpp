@@ -68,7 +68,7 @@ int run_child(const std::string& host_program, std::vector<std::string> argument
     return dos_fail(dos_error_file_not_found);
   }
   int status;
-  while (waitpid(child, &status, 0) < 0) {
+  while (dos_calls.waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) return dos_fail(dos_error_invalid_function);
   }
   if (WIFEXITED(status)) return WEXITSTATUS(status);

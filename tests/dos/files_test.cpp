@@ -304,6 +304,21 @@ TEST_F(dos_files, a_date_set_on_a_handle_takes_effect_at_close) {
 
 int write_errno = 0;  // what the failing pwrite below sets
 
+// A file system may report only at the close that the data did not reach the
+// disk (a full network disk, a failed device): the stream fails then.
+TEST_F(dos_files, a_close_the_host_refuses_fails_the_stream) {
+  dos_calls.close = [](int fd) {
+    dos_real_calls.close(fd);
+    errno = ENOSPC;
+    return -1;
+  };
+  dos_file_handle file(dos_fopen("LATE.TXT", "w"));
+  ASSERT_NE(file, nullptr);
+  EXPECT_GE(dos_fputs("text", file.get()), 0);
+  EXPECT_EQ(dos_fclose(file.release()), -1);
+  EXPECT_EQ(dos_last_error(), dos_error_disk_full);
+}
+
 TEST_F(dos_files, a_failed_write_reports_a_short_count_and_the_disk_full_error) {
   struct row {
     std::string input;
