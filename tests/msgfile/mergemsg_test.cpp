@@ -1,12 +1,17 @@
-// The mergemsg tool: a merge with its exit status, help, and the arguments it refuses.
+// The mergemsg tool: a merge with its exit status, help, the arguments it
+// refuses, the files it cannot use and what it says about a merge.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "tests/common/table.h"
 #include "tests/msgfile/msg_fixture.h"
 
 using msgfile_testing::drive_c_folder;
 using msgfile_testing::run_mergemsg;
+using testing_support::for_each_row;
 
 namespace {
 
@@ -23,18 +28,85 @@ TEST(mergemsg, MergesWithOrWithoutALanguage) {
 TEST(mergemsg, AStopPrintsItsMessageAndExitsWith70) {
   drive_c_folder folder;
   folder.put("OLD.MSG", "A {a}\r\n");
-  const auto run = run_mergemsg({"OLD.MSG", "MISSING.MSG", "OUT.MSG"});
+  folder.put("NEW.MSG", "A {n}\r\nLANGUAGE {English/ANSI}\r\n");
+  const auto run = run_mergemsg({"OLD.MSG", "NEW.MSG", "OUT.MSG"});
   EXPECT_EQ(run.exit_status, 70);
-  EXPECT_NE(run.output.find("Can't open MISSING.MSG for input!"), std::string::npos) << run.output;
+  EXPECT_EQ(run.errors,
+            "In NEW.MSG, LANGUAGE{} must be the very first option\n"
+            "mergemsg: the merge stopped; OUTPUT OUT.MSG is incomplete, OLD and NEW are as they were\n");
 }
 
 TEST(mergemsg, HelpAndWrongArguments) {
   const auto help = run_mergemsg({"--help"});
   EXPECT_EQ(help.exit_status, 0);
-  EXPECT_EQ(help.output.rfind("Usage: mergemsg OLD NEW OUTPUT [LANGUAGE]\n", 0), 0u) << help.output;
+  EXPECT_EQ(help.output.rfind("Usage: mergemsg [--resume] OLD NEW OUTPUT [LANGUAGE]\n", 0), 0u) << help.output;
   EXPECT_NE(help.output.find("Exit status: 0"), std::string::npos);
   EXPECT_EQ(run_mergemsg({"OLD.MSG", "NEW.MSG"}).exit_status, 2);
   EXPECT_EQ(run_mergemsg({"A", "B", "C", "D", "E"}).exit_status, 2);
+  const auto unknown = run_mergemsg({"--resum", "A", "B", "C"});
+  EXPECT_EQ(unknown.exit_status, 2);
+  EXPECT_EQ(unknown.errors.rfind("mergemsg: no option --resum\n", 0), 0u) << unknown.errors;
+  // The merge would cut it to 15 characters, which may name another language.
+  EXPECT_EQ(run_mergemsg({"A", "B", "C", "English/ANSI-old"}).exit_status, 2);
+}
+
+// A mistyped OLD must not move the operator's file into its place.
+TEST(mergemsg, AMissingOldStopsUnlessResumeIsGiven) {
+  drive_c_folder folder;
+  folder.put("NEW.MSG", "A {release}\r\nC {c}\r\n");
+  folder.put("MYNOTES.MSG", "A {edited}\r\nB {b}\r\n");
+  const auto refused = run_mergemsg({"OLDD.MSG", "NEW.MSG", "MYNOTES.MSG"});
+  EXPECT_EQ(refused.exit_status, 2);
+  EXPECT_EQ(refused.errors.rfind("mergemsg: OLD OLDD.MSG can't be read: no such file;", 0), 0u) << refused.errors;
+  EXPECT_NE(refused.errors.find("--resume"), std::string::npos) << refused.errors;
+  EXPECT_EQ(folder.get("MYNOTES.MSG"), "A {edited}\r\nB {b}\r\n");
+  EXPECT_FALSE(folder.has("OLDD.MSG"));
+
+  // --resume takes the output as the old copy, as the installer does after an interruption.
+  const auto resumed = run_mergemsg({"--resume", "OLDD.MSG", "NEW.MSG", "MYNOTES.MSG"});
+  EXPECT_EQ(resumed.exit_status, 0) << resumed.output;
+  EXPECT_EQ(resumed.output, "");
+  EXPECT_EQ(folder.get("OLDD.MSG"), "A {edited}\r\nB {b}\r\n");
+  EXPECT_EQ(folder.get("MYNOTES.MSG"), "\r\nA {edited}\r\n\r\n\r\nC {c}\r\n\r\n");
+  // With OLD there, --resume changes nothing.
+  EXPECT_EQ(run_mergemsg({"--resume", "OLDD.MSG", "NEW.MSG", "OUT.MSG"}).exit_status, 0);
+  EXPECT_EQ(folder.get("OUT.MSG"), folder.get("MYNOTES.MSG"));
+}
+
+struct unusable_row {
+  const char* input;  // which argument names what
+  std::vector<std::string> arguments;
+  int exit_status;
+  std::string message;  // how standard error begins
+};
+
+TEST(mergemsg, AFileItCannotUseIsNamedWithTheReason) {
+  drive_c_folder folder;
+  folder.put("OLD.MSG", "A {old}\r\n");
+  folder.put("NEW.MSG", "A {new}\r\n");
+  folder.put("LOCKED.MSG", "A {kept}\r\n");
+  std::filesystem::permissions(folder.host_path("LOCKED.MSG"), std::filesystem::perms::owner_read);
+  std::filesystem::create_directory(folder.host_path("FOLDER"));
+  const unusable_row rows[] = {
+      {"OLD a folder", {"FOLDER", "NEW.MSG", "OUT.MSG"}, 2, "mergemsg: OLD FOLDER can't be read: it is a folder;"},
+      {"OLD in no folder", {"NODIR\\OLD.MSG", "NEW.MSG", "OUT.MSG"}, 2,
+       "mergemsg: OLD NODIR\\OLD.MSG can't be read: no such folder;"},
+      {"NEW missing", {"OLD.MSG", "MISSING.MSG", "OUT.MSG"}, 70,
+       "mergemsg: NEW MISSING.MSG can't be read: no such file;"},
+      {"NEW a folder", {"OLD.MSG", "FOLDER", "OUT.MSG"}, 70, "mergemsg: NEW FOLDER can't be read: it is a folder;"},
+      {"OUTPUT a folder", {"OLD.MSG", "NEW.MSG", "FOLDER"}, 70,
+       "mergemsg: OUTPUT FOLDER can't be written: it is a folder;"},
+      {"OUTPUT read-only", {"OLD.MSG", "NEW.MSG", "LOCKED.MSG"}, 70,
+       "mergemsg: OUTPUT LOCKED.MSG can't be written: it is read-only;"},
+  };
+  for_each_row(rows, [&](const unusable_row& row) {
+    const auto run = run_mergemsg(row.arguments);
+    EXPECT_EQ(run.exit_status, row.exit_status);
+    EXPECT_EQ(run.errors.rfind(row.message, 0), 0u) << run.errors;
+    EXPECT_FALSE(folder.has("OUT.MSG"));
+  });
+  EXPECT_EQ(folder.get("LOCKED.MSG"), "A {kept}\r\n");
+  EXPECT_EQ(folder.get("OLD.MSG"), "A {old}\r\n");
 }
 
 TEST(mergemsg, RefusesToWriteOverWhatItReads) {
