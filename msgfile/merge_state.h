@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "msgfile/merge_observer.h"
 #include "msgfile/scanner.h"
 #include "platform/dos/dos.h"
 
@@ -48,6 +49,7 @@ struct merge_state {
   int16_t option_counter = 0;                    // options handled in the current pass
   int32_t* saved_new_versions = nullptr;         // the new option's version_list during a merge
   int16_t saved_new_count = 0;                   // and its version_count
+  merge_observer* observer = nullptr;            // told of the decisions; null for the installer
 };
 
 extern merge_state merge;

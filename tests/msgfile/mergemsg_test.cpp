@@ -109,6 +109,41 @@ TEST(mergemsg, AFileItCannotUseIsNamedWithTheReason) {
   EXPECT_EQ(folder.get("OLD.MSG"), "A {old}\r\n");
 }
 
+struct language_row {
+  const char* input;  // what LANGUAGE names against which NEW
+  std::string new_file;
+  std::string language;
+  std::string output;
+  std::string note;  // on standard error; "" none
+};
+
+TEST(mergemsg, ALanguageThatNewDoesNotHaveIsNamedWithNewsLanguages) {
+  drive_c_folder folder;
+  const std::string old_file = "LANGUAGE {English/ANSI},{Deutsch/ANSI}\r\nA {e},{d}\r\n";
+  const std::string languages_out = "\r\nLANGUAGE {English/ANSI},{Deutsch/ANSI}\r\n\r\n";
+  const language_row rows[] = {
+      {"half a name against a file without LANGUAGE", "A {e2}\r\n", "English",
+       languages_out + "\r\nA {e},{d}\r\n\r\n",
+       "mergemsg: NEW.MSG has no language English (its languages: English/ANSI), so the merge was an UPDATE NEW: "
+       "every text of OLD kept\n"},
+      {"a language only OLD has", "LANGUAGE {English/ANSI}\r\nA {e2}\r\n", "deutsch/ansi",
+       languages_out + "\r\nA {e},{d}\r\n\r\n",
+       "mergemsg: NEW.MSG has no language deutsch/ansi (its languages: English/ANSI), so the merge was an UPDATE NEW: "
+       "every text of OLD kept\n"},
+      {"a language NEW has, in another case", "LANGUAGE {Deutsch/ANSI},{English/ANSI}\r\nA {d2},{e2}\r\n",
+       "ENGLISH/ansi", languages_out + "\r\nA {e2},{d}\r\n\r\n", ""},
+  };
+  folder.put("OLD.MSG", old_file);
+  for_each_row(rows, [&](const language_row& row) {
+    folder.put("NEW.MSG", row.new_file);
+    const auto run = run_mergemsg({"OLD.MSG", "NEW.MSG", "OUT.MSG", row.language});
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.errors, row.note);
+    EXPECT_EQ(run.printed, "");
+    EXPECT_EQ(folder.get("OUT.MSG"), row.output);
+  });
+}
+
 TEST(mergemsg, RefusesToWriteOverWhatItReads) {
   drive_c_folder folder;
   folder.put("OLD.MSG", "A {edited}\r\n");

@@ -10,6 +10,7 @@
 #include "msgfile/merge.h"
 #include "support/recovery.h"
 #include "tools/mergemsg/file_checks.h"
+#include "tools/mergemsg/merge_notes.h"
 
 namespace {
 
@@ -112,9 +113,10 @@ int refusal_before_merge(const arguments& given) {
 int merge(const arguments& given) {
   // A file size limit then fails the write, which the merge reports as a full disk.
   std::signal(SIGXFSZ, SIG_IGN);
+  merge_notes notes(given.new_path, given.language);
   recovery_point_scope recovery;
   try {
-    merge_text_blocks(given.old_path, given.new_path, given.output_path, given.language);
+    merge_text_blocks(given.old_path, given.new_path, given.output_path, given.language, &notes);
   } catch (const recovery_return& stop) {
     std::fprintf(stderr, "mergemsg: the merge stopped; OUTPUT %s is incomplete, OLD and NEW are as they were\n",
                  given.output_path);
