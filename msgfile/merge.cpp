@@ -137,6 +137,7 @@ void merge_text_blocks(const char* old_path, const char* new_path, const char* o
   open_merge_files();
   index_old_options();
   merge_new_options();
+  if (merge.observer != nullptr) tell_dropped_options();
   // The last buffered bytes reach the disk at the close: a failure there is
   // as much a full disk as one in the middle.
   flush_output(&merge.output);
