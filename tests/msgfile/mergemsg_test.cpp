@@ -2,6 +2,7 @@
 // refuses, the files it cannot use and what it says about a merge.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -39,7 +40,7 @@ TEST(mergemsg, AStopPrintsItsMessageAndExitsWith70) {
 TEST(mergemsg, HelpAndWrongArguments) {
   const auto help = run_mergemsg({"--help"});
   EXPECT_EQ(help.exit_status, 0);
-  EXPECT_EQ(help.output.rfind("Usage: mergemsg [--resume] OLD NEW OUTPUT [LANGUAGE]\n", 0), 0u) << help.output;
+  EXPECT_EQ(help.output.rfind("Usage: mergemsg [--resume] [--report] OLD NEW OUTPUT [LANGUAGE]\n", 0), 0u) << help.output;
   EXPECT_NE(help.output.find("Exit status: 0"), std::string::npos);
   EXPECT_EQ(run_mergemsg({"OLD.MSG", "NEW.MSG"}).exit_status, 2);
   EXPECT_EQ(run_mergemsg({"A", "B", "C", "D", "E"}).exit_status, 2);
@@ -152,6 +153,50 @@ TEST(mergemsg, RefusesToWriteOverWhatItReads) {
   EXPECT_EQ(run_mergemsg({"OLD.MSG", "NEW.MSG", "C:\\NEW.MSG"}).exit_status, 2);
   EXPECT_EQ(folder.get("OLD.MSG"), "A {edited}\r\n");
   EXPECT_EQ(folder.get("NEW.MSG"), "A {new}\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+std::string sample_file(const std::string& name) {
+  const char* source = std::getenv("QELVO_SOURCE_DIR");
+  return testing_support::read_file(std::filesystem::path(source == nullptr ? "." : source) / "sample" / name);
+}
+
+// The sysop's BYE0, BYE3 and log name against release 1.1, in both modes.
+TEST(mergemsg, ReportsWhatEachModeDoesToTheSamplesTexts) {
+  drive_c_folder folder;
+  folder.put("INSTALL.MSG", sample_file("host/QELVO.MSG"));
+  folder.put("RELEASE.MSG", sample_file("release/QELVO.MSG"));
+  const std::string added = "added\tBYE8\tEnglish/ANSI\nadded\tBYE9\tEnglish/ANSI\nadded\tBYE10\tEnglish/ANSI\n";
+  const auto update_new = run_mergemsg({"--report", "INSTALL.MSG", "RELEASE.MSG", "NEW.MSG"});
+  EXPECT_EQ(update_new.exit_status, 0);
+  EXPECT_EQ(update_new.printed, "kept\tLOGFILE\tEnglish/ANSI\nkept\tBYE0\tEnglish/ANSI\nkept\tBYE3\tEnglish/ANSI\n" + added);
+  EXPECT_EQ(update_new.errors, "3 kept, 0 replaced, 3 added, 0 dropped, 0 carried\n");
+  const auto update_all = run_mergemsg({"--report", "INSTALL.MSG", "RELEASE.MSG", "ALL.MSG", "English/ANSI"});
+  EXPECT_EQ(update_all.exit_status, 0);
+  EXPECT_EQ(update_all.printed,
+            "replaced\tLOGFILE\tEnglish/ANSI\nreplaced\tBYE0\tEnglish/ANSI\nreplaced\tBYE3\tEnglish/ANSI\n" + added);
+  EXPECT_EQ(update_all.errors, "0 kept, 3 replaced, 3 added, 0 dropped, 0 carried\n");
+
+  // The report changes nothing of the output, and without it nothing more is said.
+  const auto plain = run_mergemsg({"INSTALL.MSG", "RELEASE.MSG", "PLAIN.MSG", "English/ANSI"});
+  EXPECT_EQ(plain.output, "");
+  EXPECT_EQ(folder.get("PLAIN.MSG"), folder.get("ALL.MSG"));
+}
+
+TEST(mergemsg, AReportThatCannotBeWrittenLeavesTheOutputComplete) {
+  drive_c_folder folder;
+  folder.put("OLD.MSG", "A {old}\r\n");
+  folder.put("NEW.MSG", "A {new}\r\n");
+  const auto run = run_mergemsg({"--report", "OLD.MSG", "NEW.MSG", "OUT.MSG"}, 0, "/dev/full");
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.errors,
+            "1 kept, 0 replaced, 0 added, 0 dropped, 0 carried\n"
+            "mergemsg: the report could not be written to standard output: No space left on device; OUTPUT is "
+            "complete\n");
+  EXPECT_EQ(folder.get("OUT.MSG"), "\r\nA {old}\r\n\r\n");
 }
 
 }  // namespace

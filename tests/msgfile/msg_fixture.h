@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -62,8 +63,10 @@ struct tool_run {
 };
 
 // Runs mergemsg with arguments in a child process; file_size_limit (bytes, 0
-// none) is the limit `ulimit -f` would set.
-inline tool_run run_mergemsg(const std::vector<std::string>& arguments, rlim_t file_size_limit = 0) {
+// none) is the limit `ulimit -f` would set; standard_output, when given, is
+// the file its standard output goes to in place of printed.
+inline tool_run run_mergemsg(const std::vector<std::string>& arguments, rlim_t file_size_limit = 0,
+                             const char* standard_output = nullptr) {
   int output_pipe[2], error_pipe[2];
   if (pipe(output_pipe) != 0) return {-1, "no pipe", "", ""};
   if (pipe(error_pipe) != 0) return {-1, "no pipe", "", ""};
@@ -73,6 +76,11 @@ inline tool_run run_mergemsg(const std::vector<std::string>& arguments, rlim_t f
     dup2(error_pipe[1], STDERR_FILENO);
     close(output_pipe[0]);
     close(error_pipe[0]);
+    if (standard_output != nullptr) {
+      const int file = open(standard_output, O_WRONLY);
+      if (file < 0) _exit(126);
+      dup2(file, STDOUT_FILENO);
+    }
     if (file_size_limit != 0) {
       const rlimit limit{file_size_limit, file_size_limit};
       setrlimit(RLIMIT_FSIZE, &limit);

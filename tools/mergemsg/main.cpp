@@ -1,5 +1,7 @@
-// mergemsg [--resume] OLD NEW OUTPUT [LANGUAGE]: merges a release's message file
-// into an installed one exactly as the installer does, so a merge can be seen first.
+// mergemsg [--resume] [--report] OLD NEW OUTPUT [LANGUAGE]: merges a release's
+// message file into an installed one exactly as the installer does, so a merge
+// can be seen first, and with --report says what it does to each text.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -15,12 +17,13 @@
 namespace {
 
 constexpr int usage_exit_status = 2;
+constexpr int report_lost_exit_status = 1;  // OUTPUT is complete, the report is not
 // The installer's language names, as NUVARO.CFG holds them: the merge looks at
 // no more, so a longer LANGUAGE would be cut to another name.
 constexpr size_t language_name_capacity = 15;
 
 const char usage_text[] =
-    "Usage: mergemsg [--resume] OLD NEW OUTPUT [LANGUAGE]\n"
+    "Usage: mergemsg [--resume] [--report] OLD NEW OUTPUT [LANGUAGE]\n"
     "\n"
     "Merges the release's message file NEW with the installed message file OLD\n"
     "into OUTPUT, option by option and language by language, as the installer\n"
@@ -39,13 +42,24 @@ const char usage_text[] =
     "as the old copy and renamed to OLD first, as the installer does when an\n"
     "interrupted update left only OUTPUT.\n"
     "\n"
+    "--report writes one line for each option and language where OLD and NEW\n"
+    "differ in what OUTPUT holds, tab-separated, in the order of OUTPUT:\n"
+    "  kept      OPTION LANGUAGE  OLD's text stays; NEW has another\n"
+    "  replaced  OPTION LANGUAGE  NEW's text took the place of OLD's other one\n"
+    "  added     OPTION LANGUAGE  a text that OLD lacked\n"
+    "  dropped   OPTION           an option of OLD that OUTPUT does not hold\n"
+    "  carried   OPTION           an option of OLD kept whole after END_UPD\n"
+    "and ends with the count of each on standard error.\n"
+    "\n"
     "Exit status: 0 when OUTPUT is complete; 70 when the merge stopped or a file\n"
     "cannot be used (the message is on standard error, OUTPUT is incomplete or\n"
     "untouched); 49 out of memory; 2 wrong arguments or a missing OLD, with\n"
-    "nothing written.\n";
+    "nothing written; 1 when OUTPUT is complete but the report could not be\n"
+    "written to standard output.\n";
 
 struct arguments {
   bool resume = false;
+  bool report = false;
   const char* old_path = nullptr;
   const char* new_path = nullptr;
   const char* output_path = nullptr;
@@ -56,11 +70,14 @@ struct arguments {
 bool read_arguments(int argc, char** argv, arguments* taken) {
   int next = 1;
   for (; next < argc && std::strncmp(argv[next], "--", 2) == 0; ++next) {
-    if (std::strcmp(argv[next], "--resume") != 0) {
+    if (std::strcmp(argv[next], "--resume") == 0) {
+      taken->resume = true;
+    } else if (std::strcmp(argv[next], "--report") == 0) {
+      taken->report = true;
+    } else {
       std::fprintf(stderr, "mergemsg: no option %s\n", argv[next]);
       return false;
     }
-    taken->resume = true;
   }
   const int operands = argc - next;
   if (operands < 3 || operands > 4) return false;
@@ -110,10 +127,25 @@ int refusal_before_merge(const arguments& given) {
   return 0;
 }
 
+// The report's last bytes reach standard output; 0, or the exit status when
+// some of it could not be written.
+int finish_report(const merge_report& report) {
+  const bool written = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+  const int error = errno;
+  std::fprintf(stderr, "%s\n", report.summary().c_str());
+  if (written) return 0;
+  std::fprintf(stderr, "mergemsg: the report could not be written to standard output: %s; OUTPUT is complete\n",
+               std::strerror(error));
+  return report_lost_exit_status;
+}
+
 int merge(const arguments& given) {
   // A file size limit then fails the write, which the merge reports as a full disk.
   std::signal(SIGXFSZ, SIG_IGN);
-  merge_notes notes(given.new_path, given.language);
+  // A reader of the report that goes away (| head) must not end the merge halfway.
+  if (given.report) std::signal(SIGPIPE, SIG_IGN);
+  merge_report report(stdout);
+  merge_notes notes(given.new_path, given.language, given.report ? &report : nullptr);
   recovery_point_scope recovery;
   try {
     merge_text_blocks(given.old_path, given.new_path, given.output_path, given.language, &notes);
@@ -122,7 +154,7 @@ int merge(const arguments& given) {
                  given.output_path);
     return stop.status;
   }
-  return 0;
+  return given.report ? finish_report(report) : 0;
 }
 
 }  // namespace
