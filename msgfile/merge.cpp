@@ -80,6 +80,7 @@ void release_merge_files() {
   }
   merge.language_count = 0;
   merge.old_language_count = 0;
+  merge.observer = nullptr;
   scanner.current_input = nullptr;
 }
 
@@ -119,18 +120,27 @@ void merge_new_options() {
   }
 }
 
+void tell_merge_finished() {
+  const merge_languages languages{merge.language_list, merge.language_map, merge.language_count,
+                                  merge.update_language};
+  merge.observer->merge_finished(languages);
+}
+
 }  // namespace
 
 void merge_text_blocks(const char* old_path, const char* new_path, const char* output_path,
-                       const char* update_language) {
+                       const char* update_language, merge_observer* observer) {
   if (merge.option_index == nullptr) set_up_merge();
   take_arguments(old_path, new_path, output_path, update_language);
   merge_files_guard guard;
+  merge.observer = observer;
   open_merge_files();
   index_old_options();
   merge_new_options();
+  if (merge.observer != nullptr) tell_dropped_options();
   // The last buffered bytes reach the disk at the close: a failure there is
   // as much a full disk as one in the middle.
   flush_output(&merge.output);
   if (dos_fclose(merge.output_file.release()) != 0) fatal_message("Disk full!");
+  if (merge.observer != nullptr) tell_merge_finished();
 }

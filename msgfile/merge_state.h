@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "msgfile/merge_observer.h"
 #include "msgfile/scanner.h"
 #include "platform/dos/dos.h"
 
@@ -48,6 +49,10 @@ struct merge_state {
   int16_t option_counter = 0;                    // options handled in the current pass
   int32_t* saved_new_versions = nullptr;         // the new option's version_list during a merge
   int16_t saved_new_count = 0;                   // and its version_count
+  merge_observer* observer = nullptr;            // told of the decisions; null for the installer
+  // With an observer: the first old option of each name that the output
+  // holds, merged or carried; the others are dropped.
+  bool old_option_in_output[option_index_capacity] = {};
 };
 
 extern merge_state merge;
@@ -58,6 +63,8 @@ void index_old_options();
 void check_option_limit();
 // First old record of that name regardless of case, or -1.
 int16_t find_old_option(const char* name);
+// Tells the observer of the old options that the output does not hold.
+void tell_dropped_options();
 
 // The new file's first option: its languages mapped onto the list, and the
 // LANGUAGE option written at the top of the output when either file has one.

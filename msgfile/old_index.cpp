@@ -63,8 +63,20 @@ int16_t find_old_option(const char* name) {
   return -1;
 }
 
+void tell_dropped_options() {
+  for (int16_t record = 0; record < merge.old_option_count; ++record) {
+    const char* name = merge.option_index[record].name;
+    // LANGUAGE goes to the output whenever the old file has it.
+    if (find_old_option(name) != record || merge.old_option_in_output[record] || same_text_nocase(name, "LANGUAGE")) {
+      continue;
+    }
+    merge.observer->option_dropped(name);
+  }
+}
+
 void index_old_options() {
   std::fill(std::begin(merge.language_map), std::end(merge.language_map), int16_t{-1});
+  if (merge.observer != nullptr) std::fill(std::begin(merge.old_option_in_output), std::end(merge.old_option_in_output), false);
   std::fill(merge.option_lookup, merge.option_lookup + option_lookup_slots, free_slot);
   merge.option_counter = 0;
   scanner.current_input = &merge.old_input;

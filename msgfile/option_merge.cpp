@@ -42,6 +42,13 @@ bool new_version_of(int16_t i, const int32_t* versions, int16_t count, int32_t* 
   return true;
 }
 
+// Tells the observer, when there is one, which text of language i went out.
+void tell_text_written(int16_t i, text_origin origin, version_place old_text, version_place new_text) {
+  if (merge.observer != nullptr) {
+    merge.observer->text_written(scanner.option_name, merge.language_list[i], origin, old_text, new_text);
+  }
+}
+
 bool is_update_language(int16_t i) {
   // UPDATE NEW names no language, not even one whose name is empty.
   return merge.update_language[0] != '\0' && same_text_nocase(merge.language_list[i], merge.update_language);
@@ -60,6 +67,7 @@ void write_new_versions() {
   for (int16_t i = 0; i < merge.language_count; ++i) {
     int32_t offset = 0;
     if (new_version_of(i, scanner.version_list, scanner.version_count, &offset)) {
+      tell_text_written(i, text_origin::new_file, {}, {in, offset});
       writer.present(i, in, offset);
     } else {
       writer.absent(i);
@@ -78,9 +86,20 @@ bool ends_the_updates() {
   return same_text_nocase(marker, "END_UPD") != 0;
 }
 
+// The old options from record on, which the output now holds as they are.
+void tell_options_carried(int16_t record) {
+  for (; record < merge.old_option_count; ++record) {
+    const char* name = merge.option_index[record].name;
+    merge.old_option_in_output[find_old_option(name)] = true;
+    merge.observer->option_carried(name);
+  }
+}
+
 // From the old option on, the old file goes to the output unchanged and the
 // new file is not read further.
-void copy_rest_of_old_file(int32_t old_offset) {
+void copy_rest_of_old_file(int16_t record) {
+  if (merge.observer != nullptr) tell_options_carried(record);
+  const int32_t old_offset = merge.option_index[record].offset;
   dos_file* old = merge.old_file.get();
   input_seek_end(&merge.new_input);
   flush_output(&merge.output);
@@ -104,11 +123,16 @@ class old_option_writer final : public version_text_taker {
       return;
     }
     int32_t new_offset = 0;
-    if (new_version_of(slot, merge.saved_new_versions, merge.saved_new_count, &new_offset) && is_update_language(slot)) {
-      writer_.present(slot, &merge.new_input, new_offset);
+    const bool has_new = new_version_of(slot, merge.saved_new_versions, merge.saved_new_count, &new_offset);
+    const version_place old_text{old, input_tell(old)};
+    const version_place new_text{has_new ? &merge.new_input : nullptr, new_offset};
+    if (has_new && is_update_language(slot)) {
+      tell_text_written(slot, text_origin::new_file, old_text, new_text);
+      writer_.present(slot, new_text.file, new_text.offset);
       read_body(old, nullptr);
     } else {
-      writer_.present(slot, old, input_tell(old));
+      tell_text_written(slot, text_origin::old_file, old_text, new_text);
+      writer_.present(slot, old, old_text.offset);
     }
     next_language_ = static_cast<int16_t>(slot + 1);
   }
@@ -118,6 +142,7 @@ class old_option_writer final : public version_text_taker {
     for (; next_language_ < std::min(end, merge.language_count); ++next_language_) {
       int32_t new_offset = 0;
       if (new_version_of(next_language_, merge.saved_new_versions, merge.saved_new_count, &new_offset)) {
+        tell_text_written(next_language_, text_origin::new_file, {}, {&merge.new_input, new_offset});
         writer_.present(next_language_, &merge.new_input, new_offset);
       } else {
         writer_.absent(next_language_);
@@ -156,10 +181,10 @@ void merge_with_old_option() {
     write_new_versions();
     return;
   }
-  const int32_t old_offset = merge.option_index[record].offset;
   if (ends_the_updates()) {
-    copy_rest_of_old_file(old_offset);
+    copy_rest_of_old_file(record);
   } else {
-    merge_versions(old_offset);
+    if (merge.observer != nullptr) merge.old_option_in_output[record] = true;
+    merge_versions(merge.option_index[record].offset);
   }
 }

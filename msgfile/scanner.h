@@ -80,5 +80,11 @@ void write_body(message_output* out);
 // holds the text, or its end, only when it had to be read.
 void copy_version(message_input* file, int32_t offset, message_output* out);
 
+// True when the version texts at the offsets of two files read the same, as
+// read_body would hold them; a_text and b_text (body_size bytes each) take the
+// texts when their bytes alone do not tell. Both files are left where they were.
+bool version_texts_match(message_input* a, int32_t a_offset, message_input* b, int32_t b_offset, char* a_text,
+                         char* b_text);
+
 // Writes a text as it is; a write that fails stops the run with "Disk full!".
 void write_text(message_output* out, const char* text);

@@ -3,7 +3,8 @@
 # build, a copy of the sample host folder to update, and the installer run on them
 # from A:. In a terminal the installer is yours to drive; without one (CI=true, or
 # standard input or output not a terminal) a scripted pass accepts every default,
-# leaves the release notes with ESC, and the result is shown.
+# leaves the release notes with ESC, and the result is shown. Last, mergemsg
+# --report says what either update mode does to each of the sysop's texts.
 #
 #   scripts/demo.sh [BUILD_FOLDER [INSTALLER ARGUMENT...]]
 #
@@ -23,9 +24,10 @@ host=$drive_c/DRUMO       # C:\DRUMO, the installer's default destination
 screens=$demo/screens.txt
 keys_left=$demo/keys_left.txt
 children=$demo/children.log  # what pkunzip.exe and the compile step print
+report=$demo/report          # scratch folder of the merge reports
 scripted_keys='{Enter}{Enter}{Enter}{Enter}{Esc}'  # start, source, destination, UPDATE ALL, notes
 
-for program in installer/installer tools/mkdist/mkdist tools/pkunzip/pkunzip.exe module/libqelvo.so; do
+for program in installer/installer tools/mkdist/mkdist tools/pkunzip/pkunzip.exe tools/mergemsg/mergemsg module/libqelvo.so; do
   if [ ! -e "$build/$program" ]; then
     echo "demo: $build/$program is missing; run 'make build' first." >&2
     exit 1
@@ -84,6 +86,23 @@ show_result() {
   fi
 }
 
+# Both update modes on copies of the sysop's QELVO.MSG and the release's, as an
+# operator would look before an update: which texts each keeps or replaces.
+show_update_reports() {
+  mkdir -p "$report"
+  cp "$root/sample/host/QELVO.MSG" "$report/INSTALL.MSG"
+  cp "$root/sample/release/QELVO.MSG" "$report/RELEASE.MSG"
+  echo
+  echo "== What each update mode does to the sysop's texts: mergemsg --report in $report"
+  local mode arguments
+  for mode in "UPDATE NEW" "UPDATE ALL"; do
+    arguments=(--report INSTALL.MSG RELEASE.MSG)
+    if [ "$mode" = "UPDATE NEW" ]; then arguments+=(UPDNEW.MSG); else arguments+=(UPDALL.MSG English/ANSI); fi
+    echo "-- $mode: mergemsg ${arguments[*]}"
+    (cd "$report" && env DOS_DRIVE_C="$report" "$build/tools/mergemsg/mergemsg" "${arguments[@]}" 2>&1)
+  done
+}
+
 show_host_hint() {
   echo
   if [ -s "$keys_left" ]; then
@@ -116,5 +135,6 @@ else
   show_final_screen
 fi
 show_result "$status"
+show_update_reports
 show_host_hint
 exit "$status"

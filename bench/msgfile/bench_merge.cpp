@@ -1,6 +1,8 @@
 // The merge of a pair of message files at the format's limits (4,799 options,
-// three languages): its time beside cp of the same bytes, and the peak resident
-// memory of mergemsg for files of about 5 MB and 50 MB.
+// three languages): its time beside cp of the same bytes, the peak resident
+// memory of mergemsg for files of about 5 MB and 50 MB, and what --report adds
+// to mergemsg's time on the 5 MB pair.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +23,7 @@ namespace {
 
 constexpr int options_per_file = 4798;  // and LANGUAGE: 4,799, the most a file may hold
 constexpr int repetitions = 10;
+constexpr int report_repetitions = 20;  // of each, interleaved
 
 // Deterministic text of about length bytes: words, CR LF lines and escapes.
 std::string sample_text(uint32_t seed, size_t length) {
@@ -83,11 +86,15 @@ double merge_in_process_seconds() {
   return seconds_since(start);
 }
 
+void write_pair(const std::filesystem::path& folder, size_t text_length) {
+  write_message_file(folder / "OLD.MSG", false, text_length);
+  write_message_file(folder / "NEW.MSG", true, text_length);
+}
+
 void measure_pair(const std::filesystem::path& folder, size_t text_length) {
   const auto old_file = folder / "OLD.MSG";
   const auto new_file = folder / "NEW.MSG";
-  write_message_file(old_file, false, text_length);
-  write_message_file(new_file, true, text_length);
+  write_pair(folder, text_length);
   const double megabytes = std::filesystem::file_size(old_file) / 1e6;
 
   std::vector<double> merge_times, mergemsg_times, cp_times;
@@ -114,6 +121,35 @@ void measure_pair(const std::filesystem::path& folder, size_t text_length) {
               median(mergemsg_times) / median(cp_times));
 }
 
+// mergemsg with and without --report, one run of each in turn, so that
+// whatever else the machine does falls on both alike.
+void measure_report(const std::filesystem::path& folder, size_t text_length) {
+  write_pair(folder, text_length);
+  const std::vector<std::string> plain = {MERGEMSG_PROGRAM, "C:\\OLD.MSG", "C:\\NEW.MSG", "C:\\OUT.MSG", "Deutsch/ANSI"};
+  std::vector<std::string> reported = plain;
+  reported.insert(reported.begin() + 1, "--report");
+  std::vector<double> plain_times, report_times;
+  // Standard error on /dev/null meanwhile: the report's counts would fill the
+  // benchmark's output, a line for each run.
+  const int saved_error = dup(STDERR_FILENO);
+  const int null_device = open("/dev/null", O_WRONLY);
+  dup2(null_device, STDERR_FILENO);
+  close(null_device);
+  for (int i = 0; i < report_repetitions; ++i) {
+    plain_times.push_back(run_program(folder.string(), plain).seconds);
+    report_times.push_back(run_program(folder.string(), reported).seconds);
+  }
+  dup2(saved_error, STDERR_FILENO);
+  close(saved_error);
+  std::printf("mergemsg --report on the pair of %.1f MB (%d interleaved runs of each)\n",
+              std::filesystem::file_size(folder / "OLD.MSG") / 1e6, report_repetitions);
+  std::printf("                          best     median\n");
+  std::printf("  mergemsg           %8.1f ms %8.1f ms\n", best(plain_times) * 1e3, median(plain_times) * 1e3);
+  std::printf("  mergemsg --report  %8.1f ms %8.1f ms\n", best(report_times) * 1e3, median(report_times) * 1e3);
+  std::printf("  --report / without %8.2f    %8.2f   (goal: 1.20 at most)\n", best(report_times) / best(plain_times),
+              median(report_times) / median(plain_times));
+}
+
 }  // namespace
 
 int main() {
@@ -125,6 +161,7 @@ int main() {
   measure_pair(folder, 10);    // small texts: what is left is the work per option and the name lookup
   measure_pair(folder, 340);   // about 5 MB a file
   measure_pair(folder, 3450);  // about 50 MB a file
+  measure_report(folder, 340);
   std::filesystem::remove_all(folder);
   return 0;
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,20 +56,31 @@ class drive_c_folder {
 
 // How a run of the mergemsg tool ended.
 struct tool_run {
-  int exit_status;     // -1 when it did not exit by itself
-  std::string output;  // standard output and standard error
+  int exit_status;      // -1 when it did not exit by itself
+  std::string output;   // standard output and standard error, as they came
+  std::string printed;  // standard output alone
+  std::string errors;   // standard error alone
 };
 
 // Runs mergemsg with arguments in a child process; file_size_limit (bytes, 0
-// none) is the limit `ulimit -f` would set.
-inline tool_run run_mergemsg(const std::vector<std::string>& arguments, rlim_t file_size_limit = 0) {
-  int output_pipe[2];
-  if (pipe(output_pipe) != 0) return {-1, "no pipe"};
+// none) is the limit `ulimit -f` would set; standard_output, when given, is
+// the file its standard output goes to in place of printed.
+inline tool_run run_mergemsg(const std::vector<std::string>& arguments, rlim_t file_size_limit = 0,
+                             const char* standard_output = nullptr) {
+  int output_pipe[2], error_pipe[2];
+  if (pipe(output_pipe) != 0) return {-1, "no pipe", "", ""};
+  if (pipe(error_pipe) != 0) return {-1, "no pipe", "", ""};
   const pid_t child = fork();
   if (child == 0) {
     dup2(output_pipe[1], STDOUT_FILENO);
-    dup2(output_pipe[1], STDERR_FILENO);
+    dup2(error_pipe[1], STDERR_FILENO);
     close(output_pipe[0]);
+    close(error_pipe[0]);
+    if (standard_output != nullptr) {
+      const int file = open(standard_output, O_WRONLY);
+      if (file < 0) _exit(126);
+      dup2(file, STDOUT_FILENO);
+    }
     if (file_size_limit != 0) {
       const rlimit limit{file_size_limit, file_size_limit};
       setrlimit(RLIMIT_FSIZE, &limit);
@@ -79,10 +92,25 @@ inline tool_run run_mergemsg(const std::vector<std::string>& arguments, rlim_t f
     _exit(127);
   }
   close(output_pipe[1]);
-  tool_run run{-1, ""};
-  char chunk[256];
-  for (ssize_t got; (got = read(output_pipe[0], chunk, sizeof chunk)) > 0;) run.output.append(chunk, static_cast<size_t>(got));
-  close(output_pipe[0]);
+  close(error_pipe[1]);
+  tool_run run{-1, "", "", ""};
+  pollfd ends[2] = {{output_pipe[0], POLLIN, 0}, {error_pipe[0], POLLIN, 0}};
+  std::string* const streams[2] = {&run.printed, &run.errors};
+  for (int open_ends = 2; open_ends > 0 && poll(ends, 2, -1) > 0;) {
+    for (int i = 0; i < 2; ++i) {
+      if (ends[i].fd < 0 || ends[i].revents == 0) continue;
+      char chunk[4096];
+      const ssize_t got = read(ends[i].fd, chunk, sizeof chunk);
+      if (got > 0) {
+        streams[i]->append(chunk, static_cast<size_t>(got));
+        run.output.append(chunk, static_cast<size_t>(got));
+      } else {
+        close(ends[i].fd);
+        ends[i].fd = -1;
+        --open_ends;
+      }
+    }
+  }
   int status = 0;
   if (waitpid(child, &status, 0) == child && WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
   return run;

@@ -1,21 +1,29 @@
-// mergemsg OLD NEW OUTPUT [LANGUAGE]: merges a release's message file into an
-// installed one exactly as the installer does, so a merge can be seen first.
+// mergemsg [--resume] [--report] OLD NEW OUTPUT [LANGUAGE]: merges a release's
+// message file into an installed one exactly as the installer does, so a merge
+// can be seen first, and with --report says what it does to each text.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <exception>
+#include <new>
 #include <string>
 
 #include "msgfile/merge.h"
-#include "platform/dos/dos.h"
 #include "support/recovery.h"
+#include "tools/mergemsg/file_checks.h"
+#include "tools/mergemsg/merge_notes.h"
 
 namespace {
 
 constexpr int usage_exit_status = 2;
+constexpr int report_lost_exit_status = 1;  // OUTPUT is complete, the report is not
+// The installer's language names, as NUVARO.CFG holds them: the merge looks at
+// no more, so a longer LANGUAGE would be cut to another name.
+constexpr size_t language_name_capacity = 15;
 
 const char usage_text[] =
-    "Usage: mergemsg OLD NEW OUTPUT [LANGUAGE]\n"
+    "Usage: mergemsg [--resume] [--report] OLD NEW OUTPUT [LANGUAGE]\n"
     "\n"
     "Merges the release's message file NEW with the installed message file OLD\n"
     "into OUTPUT, option by option and language by language, as the installer\n"
@@ -23,22 +31,130 @@ const char usage_text[] =
     "settings map them; C: is the current directory).\n"
     "\n"
     "  LANGUAGE given (UPDATE ALL): that language's texts come from NEW wherever\n"
-    "                               NEW has them.\n"
+    "                               NEW has them. A LANGUAGE that NEW does not have\n"
+    "                               is named on standard error with NEW's languages,\n"
+    "                               and the merge is then an UPDATE NEW.\n"
     "  no LANGUAGE (UPDATE NEW):    every text of OLD is kept; NEW adds only the\n"
     "                               options and texts that OLD lacks.\n"
     "\n"
-    "OLD and NEW are only read. When OLD does not exist, OUTPUT is renamed to OLD\n"
-    "first and serves as the old copy. OUTPUT must be another file than OLD and NEW.\n"
+    "OLD and NEW are only read. OUTPUT must be another file than OLD and NEW.\n"
+    "A missing OLD stops mergemsg, unless --resume is given: OUTPUT is then taken\n"
+    "as the old copy and renamed to OLD first, as the installer does when an\n"
+    "interrupted update left only OUTPUT.\n"
     "\n"
-    "Exit status: 0 when OUTPUT is complete; 70 when the merge stopped (its message\n"
-    "is on standard error, OUTPUT is incomplete); 49 out of memory; 2 wrong arguments.\n";
+    "--report writes one line for each option and language where OLD and NEW\n"
+    "differ in what OUTPUT holds, tab-separated, in the order of OUTPUT:\n"
+    "  kept      OPTION LANGUAGE  OLD's text stays; NEW has another\n"
+    "  replaced  OPTION LANGUAGE  NEW's text took the place of OLD's other one\n"
+    "  added     OPTION LANGUAGE  a text that OLD lacked\n"
+    "  dropped   OPTION           an option of OLD that OUTPUT does not hold\n"
+    "  carried   OPTION           an option of OLD kept whole after END_UPD\n"
+    "and ends with the count of each on standard error.\n"
+    "\n"
+    "Exit status: 0 when OUTPUT is complete; 70 when the merge stopped or a file\n"
+    "cannot be used (the message is on standard error, OUTPUT is incomplete or\n"
+    "untouched); 49 out of memory; 2 wrong arguments or a missing OLD, with\n"
+    "nothing written; 1 when OUTPUT is complete but the report could not be\n"
+    "written to standard output.\n";
 
-// Writing OUTPUT over OLD or NEW would truncate a file while it is being read.
-bool names_the_same_file(const char* dos_path_a, const char* dos_path_b) {
-  std::string host_a, host_b;
-  if (!dos_host_path(dos_path_a, host_a) || !dos_host_path(dos_path_b, host_b)) return false;
-  std::error_code not_there;
-  return std::filesystem::equivalent(host_a, host_b, not_there);
+struct arguments {
+  bool resume = false;
+  bool report = false;
+  const char* old_path = nullptr;
+  const char* new_path = nullptr;
+  const char* output_path = nullptr;
+  const char* language = nullptr;  // null for UPDATE NEW
+};
+
+// The options come first; false when the command line is not one mergemsg takes.
+bool read_arguments(int argc, char** argv, arguments* taken) {
+  int next = 1;
+  for (; next < argc && std::strncmp(argv[next], "--", 2) == 0; ++next) {
+    if (std::strcmp(argv[next], "--resume") == 0) {
+      taken->resume = true;
+    } else if (std::strcmp(argv[next], "--report") == 0) {
+      taken->report = true;
+    } else {
+      std::fprintf(stderr, "mergemsg: no option %s\n", argv[next]);
+      return false;
+    }
+  }
+  const int operands = argc - next;
+  if (operands < 3 || operands > 4) return false;
+  taken->old_path = argv[next];
+  taken->new_path = argv[next + 1];
+  taken->output_path = argv[next + 2];
+  if (operands == 4) taken->language = argv[next + 3];
+  return true;
+}
+
+// What keeps the merge from starting, said before anything is written or moved;
+// the exit status then, or 0 when the merge may start.
+int refusal_before_merge(const arguments& given) {
+  if (given.language != nullptr && std::strlen(given.language) > language_name_capacity) {
+    std::fprintf(stderr, "mergemsg: LANGUAGE %s is longer than the %zu characters of the installer's language names\n",
+                 given.language, language_name_capacity);
+    return usage_exit_status;
+  }
+  if (names_the_same_file(given.output_path, given.old_path) || names_the_same_file(given.output_path, given.new_path)) {
+    std::fprintf(stderr, "mergemsg: OUTPUT %s is the same file as OLD or NEW\n", given.output_path);
+    return usage_exit_status;
+  }
+  const input_check old_file = check_input(given.old_path);
+  if (!old_file.reason.empty() && !given.resume) {
+    std::fprintf(stderr, "mergemsg: OLD %s can't be read: %s; nothing is written or moved.\n", given.old_path,
+                 old_file.reason.c_str());
+    if (old_file.missing) {
+      std::fprintf(stderr,
+                   "  Check the name. To resume an interrupted update that left only OUTPUT, give --resume:\n"
+                   "  %s is then renamed to %s and taken as the old copy, as the installer does.\n",
+                   given.output_path, given.old_path);
+    }
+    return usage_exit_status;
+  }
+  const input_check new_file = check_input(given.new_path);
+  if (!new_file.reason.empty()) {
+    std::fprintf(stderr, "mergemsg: NEW %s can't be read: %s; nothing is written.\n", given.new_path,
+                 new_file.reason.c_str());
+    return fatal_exit_status;
+  }
+  const std::string output_problem = check_output(given.output_path);
+  if (!output_problem.empty()) {
+    std::fprintf(stderr, "mergemsg: OUTPUT %s can't be written: %s; nothing is written.\n", given.output_path,
+                 output_problem.c_str());
+    return fatal_exit_status;
+  }
+  return 0;
+}
+
+// The report's last bytes reach standard output; 0, or the exit status when
+// some of it could not be written.
+int finish_report(const merge_report& report) {
+  const bool written = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+  const int error = errno;
+  std::fprintf(stderr, "%s\n", report.summary().c_str());
+  if (written) return 0;
+  std::fprintf(stderr, "mergemsg: the report could not be written to standard output: %s; OUTPUT is complete\n",
+               std::strerror(error));
+  return report_lost_exit_status;
+}
+
+int merge(const arguments& given) {
+  // A file size limit then fails the write, which the merge reports as a full disk.
+  std::signal(SIGXFSZ, SIG_IGN);
+  // A reader of the report that goes away (| head) must not end the merge halfway.
+  if (given.report) std::signal(SIGPIPE, SIG_IGN);
+  merge_report report(stdout);
+  merge_notes notes(given.new_path, given.language, given.report ? &report : nullptr);
+  recovery_point_scope recovery;
+  try {
+    merge_text_blocks(given.old_path, given.new_path, given.output_path, given.language, &notes);
+  } catch (const recovery_return& stop) {
+    std::fprintf(stderr, "mergemsg: the merge stopped; OUTPUT %s is incomplete, OLD and NEW are as they were\n",
+                 given.output_path);
+    return stop.status;
+  }
+  return given.report ? finish_report(report) : 0;
 }
 
 }  // namespace
@@ -48,24 +164,19 @@ int main(int argc, char** argv) {
     std::fputs(usage_text, stdout);
     return 0;
   }
-  if (argc < 4 || argc > 5) {
+  arguments given;
+  if (!read_arguments(argc, argv, &given)) {
     std::fputs(usage_text, stderr);
     return usage_exit_status;
   }
-  const char* old_path = argv[1];
-  const char* new_path = argv[2];
-  const char* output_path = argv[3];
-  if (names_the_same_file(output_path, old_path) || names_the_same_file(output_path, new_path)) {
-    std::fprintf(stderr, "mergemsg: OUTPUT %s is the same file as OLD or NEW\n", output_path);
-    return usage_exit_status;
-  }
-  // A file size limit then fails the write, which the merge reports as a full disk.
-  std::signal(SIGXFSZ, SIG_IGN);
-  recovery_point_scope recovery;
   try {
-    merge_text_blocks(old_path, new_path, output_path, argc == 5 ? argv[4] : nullptr);
-  } catch (const recovery_return& stop) {
-    return stop.status;
+    const int refusal = refusal_before_merge(given);
+    return refusal != 0 ? refusal : merge(given);
+  } catch (const std::bad_alloc&) {
+    std::fputs("mergemsg: out of memory\n", stderr);
+    return out_of_memory_exit_status;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "mergemsg: %s\n", error.what());
+    return fatal_exit_status;
   }
-  return 0;
 }
