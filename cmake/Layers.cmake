@@ -40,7 +40,7 @@ qelvo_layer(support        USES platform/pc platform/dos
 qelvo_layer(textui         USES support PUBLIC ansi.h image.h keyboard.h screen.h)
 qelvo_layer(stops          USES textui)
 # Message files and their merge, then the installer.
-qelvo_layer(msgfile        USES support PUBLIC merge.h scanner.h stream.h)
+qelvo_layer(msgfile        USES support PUBLIC merge.h merge_observer.h merge_report.h scanner.h stream.h)
 qelvo_layer(installer      USES msgfile textui)
 # The module alone: it knows only the host's interface.
 qelvo_layer(module         PUBLIC host.h qelvo.h)
