@@ -69,9 +69,10 @@ TEST(Kalmex, CompilesOnlyWhatIsMissingOrOutOfDate) {
   write_file(folder / "QELVO.MSG", "LOGON {YES}\r\n");
   write_file(folder / "OTHER.MSG", "TEXT {y}\r\n");
   ASSERT_EQ(run_program(folder.path(), kalmex + " quorvane").status, 0);
-  // Files stamped as their sources are current: kalmex leaves them alone, but
-  // always compiles the file it is named for.
-  write_file(folder / "qelvo.mcv", "not touched");
+  // Files stamped as their sources that read whole are current: kalmex leaves
+  // them alone, but always compiles the file it is named for.
+  const std::string untouched = mcv_encode({{"English/ANSI"}, {{"UNTOUCH", {"kept"}}}});
+  write_file(folder / "qelvo.mcv", untouched);
   fs::last_write_time(folder / "qelvo.mcv", fs::last_write_time(folder / "QELVO.MSG"));
   write_file(folder / "quorvane.mcv", "stale");
   fs::last_write_time(folder / "quorvane.mcv", fs::last_write_time(folder / "QUORVANE.MSG"));
@@ -79,11 +80,27 @@ TEST(Kalmex, CompilesOnlyWhatIsMissingOrOutOfDate) {
   const host_testing::program_run run = run_program(folder.path(), kalmex + " QUORVANE");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "kalmex: OTHER.MSG -> other.mcv\nkalmex: QUORVANE.MSG -> quorvane.mcv\n");
-  EXPECT_EQ(read_file(folder / "qelvo.mcv"), "not touched");
+  EXPECT_EQ(read_file(folder / "qelvo.mcv"), untouched);
   // An edited source no longer matches its compiled file's stamp.
   fs::last_write_time(folder / "QELVO.MSG", fs::last_write_time(folder / "QELVO.MSG") + std::chrono::seconds(10));
   ASSERT_EQ(run_program(folder.path(), kalmex + " quorvane").status, 0);
   EXPECT_EQ(compiled(folder / "qelvo.mcv").options.at(0).name, "LOGON");
+}
+
+// A compiled file that does not read whole is compiled again, whatever its
+// stamp: the host refuses it, and the installer's "kalmex quorvane" is the cure.
+TEST(Kalmex, ADamagedCompiledFileIsCompiledAgain) {
+  testing_support::temp_dir folder;
+  write_file(folder / "QUORVANE.MSG", "MAIN {x}\r\n");
+  write_file(folder / "QELVO.MSG", "LOGON {YES}\r\n");
+  ASSERT_EQ(run_program(folder.path(), kalmex + " quorvane").status, 0);
+  const std::string whole = read_file(folder / "qelvo.mcv");
+  write_file(folder / "qelvo.mcv", whole.substr(0, whole.size() - 2));
+  fs::last_write_time(folder / "qelvo.mcv", fs::last_write_time(folder / "QELVO.MSG"));
+  const host_testing::program_run run = run_program(folder.path(), kalmex + " quorvane");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("kalmex: QELVO.MSG -> qelvo.mcv"), std::string::npos) << run.out;
+  EXPECT_EQ(read_file(folder / "qelvo.mcv"), whole);
 }
 
 TEST(Kalmex, ReplacesACompiledFileOfAnotherLetterCase) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "hostfiles/host_folder.h"
+#include "hostfiles/mcv_format.h"
 #include "platform/ascii/ascii.h"
 #include "support/recovery.h"
 #include "tools/kalmex/compile_message_file.h"
@@ -23,7 +24,7 @@ const char usage_text[] =
     "Compiles NAME.MSG of the current folder, and every other .MSG there whose\n"
     "compiled file is missing or older, into the host's compiled message files:\n"
     "QELVO.MSG gives qelvo.mcv. A compiled file carries its source's time stamp;\n"
-    "it counts as current while the two stamps are equal.\n"
+    "it counts as current while the two stamps are equal and it reads whole.\n"
     "\n"
     "A fault names the file and the option, or the file and the reason, and\n"
     "leaves the earlier compiled file as it was. Temporaries (.kalmex-XXXXXX)\n"
@@ -31,10 +32,17 @@ const char usage_text[] =
     "Exit status: 0 when every file is compiled or current; 70 when a file could\n"
     "not be read, compiled or written, or the folder not read; 2 wrong arguments.\n";
 
+// Current: stamped as its source, and read whole. A damaged compiled file is
+// compiled again whatever its stamp, for the host refuses it.
 bool is_current(const std::string& source, const std::string& compiled) {
   std::error_code error;
-  return !compiled.empty() &&
-         std::filesystem::last_write_time(compiled, error) == std::filesystem::last_write_time(source, error) && !error;
+  if (compiled.empty() ||
+      std::filesystem::last_write_time(compiled, error) != std::filesystem::last_write_time(source, error) || error)
+    return false;
+  std::string bytes;
+  std::string reason;
+  mcv_contents contents;
+  return read_file_bytes(compiled, bytes, reason) && mcv_decode(bytes, contents, reason);
 }
 
 // Compiles one file; false (its message is on standard error) when it stopped.
