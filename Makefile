@@ -16,18 +16,18 @@ STAND_IN_SETTINGS = $$(env | sed -n 's/^\(\(DOS\|PC\)_[A-Za-z0-9_]*\)=.*/-u \1/p
 
 # The test build: AddressSanitizer and UndefinedBehaviorSanitizer, every test through ctest.
 test: setup
-	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQELVO_SANITIZE=ON
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQELVO_SANITIZE=ON -DQELVO_BUILD_TESTS=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && env $(STAND_IN_SETTINGS) ctest --output-on-failure -j $(JOBS)
 
-# An optimised build without sanitizers, for the demo and the benchmarks.
+# An optimised build without sanitizers and without the tests, for the demo and the benchmarks.
 build: setup
-	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQELVO_BUILD_TESTS=OFF
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
 # The libFuzzer targets, built with clang. Run one with FUZZ_SECONDS=600 scripts/fuzz.sh NAME.
 fuzz: setup
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQELVO_FUZZ=ON
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQELVO_FUZZ=ON -DQELVO_BUILD_TESTS=OFF
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 
 bench: build

@@ -3,6 +3,7 @@
 
 option(QELVO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(QELVO_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+option(QELVO_BUILD_TESTS "Build the tests (they need GoogleTest) and register them with CTest" OFF)
 
 set(QELVO_SANITIZER_FLAGS "")
 if(QELVO_SANITIZE)
