@@ -3,6 +3,7 @@
 
 option(QELVO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(QELVO_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+option(QELVO_BUILD_TESTS "Build the tests (they need GoogleTest) and register them with CTest" OFF)
 
 set(QELVO_SANITIZER_FLAGS "")
 if(QELVO_SANITIZE)
@@ -79,15 +80,20 @@ function(qelvo_target_defaults target)
   endif()
 endfunction()
 
-# A GoogleTest program registered with CTest, one per subsystem.
+# A GoogleTest program registered with CTest, one per subsystem; more CTest
+# properties of its tests may follow PROPERTIES.
+#
+#   qelvo_add_test(name source... [PROPERTIES NAME VALUE...])
 function(qelvo_add_test name)
-  add_executable(${name} ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 1 _test "" "" "PROPERTIES")
+  add_executable(${name} ${_test_UNPARSED_ARGUMENTS})
   qelvo_target_defaults(${name})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
   # One variable per property: a ";" inside the value would split the list.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QELVO_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-               ENVIRONMENT_MODIFICATION "QELVO_BINARY_DIR=set:${PROJECT_BINARY_DIR}")
+               ENVIRONMENT_MODIFICATION "QELVO_BINARY_DIR=set:${PROJECT_BINARY_DIR}"
+               ${_test_PROPERTIES})
 endfunction()
 
 # A libFuzzer program; built only in the fuzz build.

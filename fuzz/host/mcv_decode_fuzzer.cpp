@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/common/quiet_program_messages.h"
 #include "hostfiles/mcv_format.h"
 #include "host/message_store.h"
 
@@ -61,6 +62,11 @@ void decode_and_check(const std::string& bytes) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz_keep_program_messages_off_the_terminal(argc, argv);
+  return 0;
+}
 
 // The bytes as they are, then with the size field made to match, so that the
 // fuzzer reaches the languages and options without guessing the size.

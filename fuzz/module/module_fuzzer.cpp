@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/common/quiet_program_messages.h"
 #include "module/qelvo.h"
 #include "tests/module/recording_host.h"
 
@@ -67,7 +68,8 @@ void fuzz_entry(const std::string& text, uint8_t settings) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz_keep_program_messages_off_the_terminal(argc, argv);
   reset_recording_host();
   recorder.recording = false;
   // Lines are formatted and written in full, to a file that keeps nothing.

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/common/quiet_program_messages.h"
 #include "msgfile/merge.h"
 #include "msgfile/merge_report.h"
 #include "platform/dos/dos.h"
@@ -35,7 +36,8 @@ std::string get(const char* name) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz_keep_program_messages_off_the_terminal(argc, argv);
   char pattern[] = "/tmp/qelvo-fuzz-msgfile-XXXXXX";
   if (mkdtemp(pattern) == nullptr) std::abort();
   folder = pattern;

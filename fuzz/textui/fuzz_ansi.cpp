@@ -3,7 +3,13 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz/common/quiet_program_messages.h"
 #include "fuzz/textui/fuzz_input.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz_keep_program_messages_off_the_terminal(argc, argv);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_reader input{data, size};

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/common/quiet_program_messages.h"
 #include "fuzz/textui/fuzz_input.h"
 #include "textui/screen_output.h"
 
@@ -30,6 +31,11 @@ const char* fuzz_text(void* context) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz_keep_program_messages_off_the_terminal(argc, argv);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_reader input{data, size};

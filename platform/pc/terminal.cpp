@@ -12,9 +12,12 @@
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/pc/backend.h"
 #include "platform/pc/key_decoder.h"
+#include "platform/pc/keys.h"
+#include "platform/pc/keys_left_words.h"
 #include "platform/pc/pc.h"
 #include "platform/pc/pc_headless.h"
 #include "platform/pc/terminal.h"
@@ -211,11 +214,9 @@ void terminal_finish(const std::string& keys_left, const char* folder) {
   std::string out = restore_sequence;
   if (terminal.options.linux_console) out += "\x1b[?0c";
   out += "\x1b[25;1H\r\n";  // below the screen, which stays as the program left it
-  if (!keys_left.empty()) {
-    out += "Keys left in the keyboard buffer, to be typed in ";
-    out += folder;
-    out += ": " + keys_left + "\r\n";
-  }
+  std::vector<uint16_t> keys;
+  parse_key_script(keys_left.c_str(), keys);
+  out += keys_left_words(keys, folder);
   write_text(out);
   restore_terminal();
 }

@@ -66,7 +66,14 @@ TEST_F(tmux_terminal_run, an_installation_typed_in_the_terminal) {
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
   EXPECT_EQ(testing_support::read_file(sandbox.root / "status"), "0\n") << pane();
-  EXPECT_NE(pane().find("BBS"), std::string::npos) << pane();  // the hint for the keys left
+  // The keys left, told below the final screen as the command for the host folder
+  // (-J: lines the terminal wrapped are read whole).
+  const std::string below = tmux("capture-pane -p -J");
+  EXPECT_NE(below.find("The program left the command BBS in the keyboard buffer: on the PC, the command interpreter "
+                       "would now run it in " + sandbox.host.string() + "."),
+            std::string::npos)
+      << below;
+  EXPECT_NE(below.find("To run it here:  cd '" + sandbox.host.string() + "' && ./BBS"), std::string::npos) << below;
   EXPECT_EQ(sandbox.host_file("QELVO.MSG"), installer_testing::release_messages);
   EXPECT_EQ(sandbox.host_file("QELVO.MDF"), installer_testing::release_definition);
 }

@@ -127,24 +127,23 @@ TEST_F(release_fixture, OneFolderHoldsEveryDisk) {
   EXPECT_FALSE(fs::exists(dir / "out/DISK1"));
 }
 
-TEST_F(release_fixture, WithoutLanguageOrProgramsTheRecordHasThreeFields) {
+TEST_F(release_fixture, WithoutLanguageTheRecordHasThreeFields) {
   write_file(dir / "src/plain.txt", "disk 1\narchive A.ZIP\nQELVO.MDF\n");
-  ASSERT_EQ(run_mkdist((dir / "src/plain.txt").string() + " " + (dir / "out").string()), 0);
+  ASSERT_EQ(run_mkdist(tools() + " " + (dir / "src/plain.txt").string() + " " + (dir / "out").string()), 0);
   std::string record = read_file(dir / "out/DISK1/DISK1.DID");
-  EXPECT_EQ(record, "1 1 " + std::to_string(fs::file_size(dir / "out/DISK1/A.ZIP") + 20) + "\r\n");
-  EXPECT_FALSE(fs::exists(dir / "out/DISK1/PKUNZIP.EXE"));
+  EXPECT_EQ(record, "1 1 " + std::to_string(fs::file_size(dir / "out/DISK1/A.ZIP") + 20 + 777) + "\r\n");
 }
 
 TEST_F(release_fixture, AnArchiveOnTwoDisksCountsOnceAndCannotShareAFolder) {
   write_file(dir / "src/twice.txt", "disk 1\narchive A.ZIP\nQELVO.MDF\ndisk 2\narchive A.ZIP\nQELVO.MDF\n");
-  ASSERT_EQ(run_mkdist((dir / "src/twice.txt").string() + " " + (dir / "out").string()), 0);
+  ASSERT_EQ(run_mkdist(tools() + " " + (dir / "src/twice.txt").string() + " " + (dir / "out").string()), 0);
   EXPECT_EQ(read_file(dir / "out/DISK1/DISK1.DID").substr(0, 4), "2 1 ");
-  EXPECT_EQ(run_mkdist("--one-folder " + (dir / "src/twice.txt").string() + " " + (dir / "one").string()), 1);
+  EXPECT_EQ(run_mkdist("--one-folder " + tools() + " " + (dir / "src/twice.txt").string() + " " + (dir / "one").string()), 1);
 }
 
 TEST_F(release_fixture, OutputThatIsNotEmptyIsRefused) {
   write_file(dir / "out/OLD.TXT", "left over");
-  EXPECT_EQ(run_mkdist(build_folder() + " " + (dir / "src/release.txt").string() + " " + (dir / "out").string()), 1);
+  EXPECT_EQ(run_mkdist(tools() + build_folder() + " " + (dir / "src/release.txt").string() + " " + (dir / "out").string()), 1);
   EXPECT_FALSE(fs::exists(dir / "out/DISK1"));
 }
 
@@ -166,6 +165,10 @@ TEST(MkdistDamagedInput, NamesTheFileAndTheReason) {
   write_file(dir / "PLAIN", "a file, not a folder");
   fs::create_directory(dir / "LOCKED_OUT");
   for (const char* locked : {"LOCKED.DSC", "LOCKED.MDF", "LOCKED_OUT"}) fs::permissions(dir / locked, fs::perms::none);
+  // A built mkdist has no installed programs: every row gives them (a row's own option comes later and wins).
+  write_file(dir / "I.EXE", "installer");
+  write_file(dir / "P.EXE", "pkunzip");
+  const std::string programs = "--installer I.EXE --pkunzip P.EXE ";
   const damaged_input rows[] = {
       {"FOLDER.DSC OUT1", 1, "mkdist: FOLDER.DSC: cannot be read: Is a directory\n"},
       {"MISSING.DSC OUT2", 1, "mkdist: MISSING.DSC: cannot be read: No such file or directory\n"},
@@ -180,12 +183,46 @@ TEST(MkdistDamagedInput, NamesTheFileAndTheReason) {
   };
   for_each_row(rows, [&](const damaged_input& row) {
     const host_testing::program_run run =
-        host_testing::run_program(dir.path(), testing_support::as_ordinary_user(MKDIST_PATH) + " " + row.input);
+        host_testing::run_program(dir.path(), testing_support::as_ordinary_user(MKDIST_PATH) + " " + programs + row.input);
     EXPECT_EQ(run.status, row.status);
     EXPECT_EQ(run.err, row.message);
   });
   EXPECT_TRUE(fs::exists(dir / "NEW/DEEPER/OUT/DISK1/DISK1.DID"));
   EXPECT_EQ(read_file(dir / "PLAIN"), "a file, not a folder");
+}
+
+// An installed mkdist (PREFIX/bin/mkdist) takes the installer and pkunzip.exe
+// installed with it unless it is given others; without them it makes nothing.
+TEST_F(release_fixture, AnInstalledMkdistTakesTheInstalledPrograms) {
+  const fs::path prefix = dir / "prefix";
+  fs::create_directories(prefix / "bin");
+  fs::copy_file(MKDIST_PATH, prefix / "bin/mkdist");
+  const auto mkdist = [&](const std::string& arguments) {
+    return host_testing::run_program(dir.path(), (prefix / "bin/mkdist").string() + build_folder() + " " + arguments +
+                                                     " " + (dir / "src/release.txt").string() + " OUT");
+  };
+
+  host_testing::program_run run = mkdist("");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "mkdist: no installer is installed (" + (prefix / "lib/qelvo/installer").string() +
+                         "): give one with --installer PROGRAM\n");
+  write_file(prefix / "lib/qelvo/installer", "the installed installer");
+  run = mkdist("");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "mkdist: no pkunzip.exe is installed (" + (prefix / "lib/qelvo/pkunzip.exe").string() +
+                         "): give one with --pkunzip PROGRAM\n");
+  EXPECT_FALSE(fs::exists(dir / "OUT"));
+
+  write_file(prefix / "lib/qelvo/pkunzip.exe", "the installed pkunzip.exe");
+  run = mkdist("");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(read_file(dir / "OUT/DISK1/INSTALL.EXE"), "the installed installer");
+  EXPECT_EQ(read_file(dir / "OUT/DISK1/PKUNZIP.EXE"), "the installed pkunzip.exe");
+  fs::remove_all(dir / "OUT");
+  run = mkdist(tools());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(read_file(dir / "OUT/DISK1/INSTALL.EXE"), std::string(999, 'i'));
+  EXPECT_EQ(read_file(dir / "OUT/DISK1/PKUNZIP.EXE"), std::string(777, 'p'));
 }
 
 uint32_t little_endian(const std::string& bytes, std::size_t at, int size) {
@@ -196,7 +233,7 @@ uint32_t little_endian(const std::string& bytes, std::size_t at, int size) {
 
 TEST_F(release_fixture, DataDescriptorsFollowEveryMembersData) {
   write_file(dir / "src/many.txt", "disk 1\narchive MANY.ZIP\nQELVO.MSG\nbuild/libqelvo.so as QELVO.DLL\ngenerate 1001\n");
-  ASSERT_EQ(run_mkdist("--data-descriptors " + (dir / "src/many.txt").string() + " " + (dir / "out").string()), 0);
+  ASSERT_EQ(run_mkdist("--data-descriptors " + tools() + " " + (dir / "src/many.txt").string() + " " + (dir / "out").string()), 0);
   fs::path archive = dir / "out/DISK1/MANY.ZIP";
   std::vector<archive_member> members = read_archive(archive);
   ASSERT_EQ(members.size(), 1003u);
@@ -231,8 +268,12 @@ TEST_F(release_fixture, DataDescriptorsFollowEveryMembersData) {
 TEST(SampleRelease, BuildsIntoTwoDisks) {
   temp_dir dir;
   write_file(dir / "build/libqelvo.so", "library");
+  write_file(dir / "build/installer", "installer");
+  write_file(dir / "build/pkunzip.exe", "pkunzip");
   std::string sample = std::string(QELVO_SOURCE_DIR) + "/sample/release/QELVO.DSC";
-  ASSERT_EQ(run_mkdist("--search " + (dir / "build").string() + " " + sample + " " + (dir / "out").string()), 0);
+  ASSERT_EQ(run_mkdist("--search " + (dir / "build").string() + " --installer " + (dir / "build/installer").string() +
+                       " --pkunzip " + (dir / "build/pkunzip.exe").string() + " " + sample + " " + (dir / "out").string()),
+            0);
   EXPECT_EQ(names_of(read_archive(dir / "out/DISK1/QELVO1.ZIP")),
             (std::vector<std::string>{"QELVO.MDF", "QELVO.MSG", "QELVO.DLL"}));
   EXPECT_EQ(names_of(read_archive(dir / "out/DISK2/QELVO2.ZIP")), (std::vector<std::string>{"QELVO.DOC", "QELVO.RLN"}));

@@ -4,7 +4,9 @@
 //          [--installer PROGRAM] [--pkunzip PROGRAM] DESCRIPTION OUTPUT
 //
 // Member files are looked for beside the description, then in each --search
-// folder in the order given.
+// folder in the order given. Without --installer or --pkunzip, the programs
+// installed with mkdist are taken (QELVO_PROGRAMS_FROM_BIN from its folder);
+// with none installed, mkdist stops: a disk 1 without them installs nothing.
 // Errors in the description stop it with "file:line: message", other errors
 // with "mkdist: file: what failed: reason"; the exit status is then 1 (2 for a
 // wrong command line).
@@ -23,6 +25,21 @@ int usage() {
                "usage: mkdist [--one-folder] [--data-descriptors] [--unsafe-names] [--search FOLDER]...\n"
                "              [--installer PROGRAM] [--pkunzip PROGRAM] DESCRIPTION OUTPUT\n");
   return 2;
+}
+
+// Fills an empty path with the program installed as name beside mkdist; false
+// after saying so when there is none.
+bool take_installed_program(std::string& path, const char* name, const char* option) {
+  if (!path.empty()) return true;
+  std::error_code code;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", code);
+  const std::filesystem::path installed = (self.parent_path() / QELVO_PROGRAMS_FROM_BIN / name).lexically_normal();
+  if (!code && std::filesystem::is_regular_file(installed, code)) {
+    path = installed.string();
+    return true;
+  }
+  std::fprintf(stderr, "mkdist: no %s is installed (%s): give one with %s PROGRAM\n", name, installed.c_str(), option);
+  return false;
 }
 
 }  // namespace
@@ -53,6 +70,10 @@ int main(int argc, char** argv) {
     }
   }
   if (paths.size() != 2) return usage();
+  if (!take_installed_program(options.installer_path, "installer", "--installer") ||
+      !take_installed_program(options.pkunzip_path, "pkunzip.exe", "--pkunzip")) {
+    return 1;
+  }
   const std::string& description_path = paths[0];
 
   std::string text;
