@@ -2,7 +2,7 @@
 # other build folder goes.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK_DIR})
-file(WRITE ${WORK_DIR}/build/fuzz-corpus/fuzz_ansi/seed "found after many hours")
+file(WRITE ${WORK_DIR}/build/fuzz-corpus/ansi_fuzzer/seed "found after many hours")
 file(WRITE ${WORK_DIR}/build/test/CMakeCache.txt "")
 file(WRITE ${WORK_DIR}/build/release/bin/program "")
 execute_process(COMMAND make --no-print-directory -f ${QELVO_SOURCE_DIR}/Makefile -C ${WORK_DIR} clean
@@ -10,7 +10,7 @@ execute_process(COMMAND make --no-print-directory -f ${QELVO_SOURCE_DIR}/Makefil
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "make clean ended with ${status}:\n${output}")
 endif()
-if(NOT EXISTS ${WORK_DIR}/build/fuzz-corpus/fuzz_ansi/seed)
+if(NOT EXISTS ${WORK_DIR}/build/fuzz-corpus/ansi_fuzzer/seed)
   message(FATAL_ERROR "make clean removed the fuzz corpus")
 endif()
 if(EXISTS ${WORK_DIR}/build/test OR EXISTS ${WORK_DIR}/build/release)
