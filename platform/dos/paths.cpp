@@ -125,13 +125,16 @@ std::vector<dos_entry> dos_entries_named(const std::string& host_folder, const s
   return entries;
 }
 
-std::vector<dos_entry> list_dos_entries(const std::string& host_folder, const std::string& root) {
+std::vector<dos_entry> list_dos_entries(const std::string& host_folder, const std::string& root, const char pattern[11]) {
   std::map<std::string, dos_entry> by_name;
   DIR* folder = opendir(host_folder.c_str());
   if (folder == nullptr) return {};
   while (const dirent* item = readdir(folder)) {
     dos_entry entry;
     if (!dos_name_of(item->d_name, entry.dos_name)) continue;
+    char packed[11];
+    pack_dos_name(entry.dos_name, packed);
+    if (!packed_name_matches(packed, pattern)) continue;
     entry.host_name = item->d_name;
     if (!visible_status(host_folder + "/" + entry.host_name, root, entry.status)) continue;
     auto [place, added] = by_name.try_emplace(entry.dos_name, entry);

@@ -126,4 +126,23 @@ TEST_F(dos_lookup, a_name_is_found_as_the_listing_shows_it) {
   });
 }
 
+TEST_F(dos_lookup, a_find_without_wildcards_finds_one_entry_and_nothing_next) {
+  dos_find_block block;
+  dos_set_transfer_area(&block);
+  ASSERT_EQ(dos_find_first("twin.dat", 0), 0);
+  EXPECT_STREQ(block.name, "TWIN.DAT");
+  write_file(c_drive() / "A.DAT", "sorts first");  // a listing by index would meet TWIN.DAT again
+  EXPECT_EQ(dos_find_next(), -1);
+  EXPECT_EQ(dos_last_error(), dos_error_no_more_files);
+  // A dot with no extension after it names the file without one.
+  write_file(c_drive() / "plain", "p");
+  ASSERT_EQ(dos_find_first("PLAIN.", 0), 0);
+  EXPECT_STREQ(block.name, "PLAIN");
+  // A folder is found only where the directory bit is asked for.
+  EXPECT_EQ(dos_find_first("sub", 0), -1);
+  EXPECT_EQ(dos_last_error(), dos_error_file_not_found);
+  ASSERT_EQ(dos_find_first("sub", dos_attribute_directory), 0);
+  EXPECT_STREQ(block.name, "SUB");
+}
+
 }  // namespace
