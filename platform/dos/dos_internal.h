@@ -94,14 +94,21 @@ struct dos_entry {
   std::string host_name;
   struct stat status;     // followed through links that stay inside the drive
 };
-// The entries DOS sees, sorted by DOS name: valid 8.3 names, no dot-files, no links
-// leading out of the drive's folder. Of names that DOS would see as one, the first
-// in host order.
-std::vector<dos_entry> list_dos_entries(const std::string& host_folder, const std::string& root);
+// The entries DOS sees whose names match a packed pattern, sorted by DOS name:
+// valid 8.3 names, no dot-files, no links leading out of the drive's folder. Of
+// names that DOS would see as one, the upper-case one, else the first in byte
+// order. Names are matched before any entry is looked at.
+std::vector<dos_entry> list_dos_entries(const std::string& host_folder, const std::string& root, const char pattern[11]);
 // Every visible entry of a host folder that DOS sees under dos_name, twins in other
-// letter cases included, in host order.
+// letter cases included, in host order. Names are compared before any entry is
+// looked at.
 std::vector<dos_entry> dos_entries_named(const std::string& host_folder, const std::string& root,
                                          const std::string& dos_name);
+// The entry DOS sees under one DOS name, by the rules of the listing, with as few
+// host calls as DOS's own lookup: the upper-case name first, and only when DOS
+// cannot see that one a pass over the folder that looks at no entry of another
+// name. False when DOS sees none.
+bool find_dos_entry(const std::string& host_folder, const std::string& root, const std::string& dos_name, dos_entry& found);
 
 // The read-only attribute of a file is its owner's write bit. The layer checks it
 // itself, because root's writes pass the host's own check.

@@ -1,6 +1,7 @@
 // Find first / next (DOS functions 4Eh and 4Fh) and the transfer area they fill
 // (functions 2Fh and 1Ah). The search state lives in the find block itself, so
-// several searches can run at once; folders are listed afresh on every call.
+// several searches can run at once; folders are listed afresh on every call. A
+// name without wildcards is looked up as an open would look it up, not listed.
 #include <cstring>
 
 #include "platform/dos/dos_internal.h"
@@ -20,7 +21,6 @@ struct search_state {
 #pragma pack(pop)
 static_assert(sizeof(search_state) == sizeof(dos_find_block::search_state));
 
-// Directory, hidden and system entries are found only where their bits are asked for.
 constexpr uint8_t attributes_that_must_be_asked = dos_attribute_directory | dos_attribute_hidden | dos_attribute_system;
 
 dos_find_block* transfer_block() {
@@ -42,6 +42,22 @@ uint8_t attribute_of(const struct stat& status) {
   uint8_t attribute = dos_attribute_archive;
   if (has_read_only_attribute(status)) attribute |= dos_attribute_read_only;
   return attribute;
+}
+
+// Directory, hidden and system entries are found only where their bits are asked for.
+bool is_found_with(const struct stat& status, uint8_t attributes) {
+  uint8_t needs = attribute_of(status) & attributes_that_must_be_asked;
+  return (needs & ~attributes) == 0;
+}
+
+// The DOS name a packed pattern without wildcards stands for: "README     " is
+// README, "NMSG0001NEW" is NMSG0001.NEW.
+std::string name_of_packed(const char packed[11]) {
+  std::string base(packed, 8);
+  std::string extension(packed + 8, 3);
+  base.erase(base.find_last_not_of(' ') + 1);
+  extension.erase(extension.find_last_not_of(' ') + 1);
+  return extension.empty() ? base : base + "." + extension;
 }
 
 void fill_block(dos_find_block* block, const std::string& dos_name, const struct stat& status) {
@@ -67,7 +83,7 @@ int continue_search(dos_find_block* block, int no_match_error) {
   dos_located located;
   std::string drive_text = std::string(1, static_cast<char>('A' + drive)) + ":\\";
   if (locate_dos_path(drive_text.c_str(), false, located) != dos_ok) return dos_fail(no_match_error);
-  std::vector<dos_entry> entries = list_dos_entries(folder, located.root);
+  std::vector<dos_entry> entries = list_dos_entries(folder, located.root, state.pattern);
   if (folder != located.root) {
     // DOS lists "." and ".." first in every folder but the root.
     for (const char* dot_name : {"..", "."}) {
@@ -80,8 +96,7 @@ int continue_search(dos_find_block* block, int no_match_error) {
     const dos_entry& entry = entries[index];
     char packed[11];
     pack_dos_name(entry.dos_name, packed);
-    uint8_t needs = attribute_of(entry.status) & attributes_that_must_be_asked;
-    if ((needs & ~state.attributes) != 0 || !packed_name_matches(packed, state.pattern)) continue;
+    if (!is_found_with(entry.status, state.attributes) || !packed_name_matches(packed, state.pattern)) continue;
     state.next_index = static_cast<uint16_t>(index + 1);
     std::memcpy(block->search_state, &state, sizeof state);
     fill_block(block, entry.dos_name, entry.status);
@@ -114,6 +129,17 @@ int dos_find_first(const char* pattern, uint8_t attributes) {
   int error = locate_dos_path(folder_text.c_str(), false, folder);
   if (error != dos_ok) return dos_fail(error == dos_error_file_not_found ? dos_error_path_not_found : error);
   if (!folder.exists || !S_ISDIR(folder.status.st_mode)) return dos_fail(dos_error_path_not_found);
+  if (std::memchr(state.pattern, '?', sizeof state.pattern) == nullptr) {
+    // One entry at most has the name: the block's search state stays empty, so
+    // find next has nothing more to find.
+    dos_entry entry;
+    if (!find_dos_entry(folder.host_path(), folder.root, name_of_packed(state.pattern), entry) ||
+        !is_found_with(entry.status, attributes)) {
+      return dos_fail(dos_error_file_not_found);
+    }
+    fill_block(block, entry.dos_name, entry.status);
+    return 0;
+  }
   state.drive_plus_one = static_cast<uint8_t>(folder.path.drive + 1);
   state.attributes = attributes;
   state.folder_id = folder_id_of(folder.host_path());

@@ -31,26 +31,29 @@ bool is_inside(const std::string& path, const std::string& root) {
   return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
 }
 
-const dos_entry* find_entry(const std::vector<dos_entry>& entries, const std::string& dos_name) {
-  for (const dos_entry& entry : entries) {
-    if (entry.dos_name == dos_name) return &entry;
+// The status DOS sees of a host entry, followed through a link only when the link
+// stays inside the drive. False when DOS does not see the entry: gone, a link that
+// leads out or nowhere, or neither a file nor a folder.
+bool visible_status(const std::string& host_path, const std::string& root, struct stat& status) {
+  if (lstat(host_path.c_str(), &status) != 0) return false;
+  if (S_ISLNK(status.st_mode)) {
+    char target[PATH_MAX];
+    if (realpath(host_path.c_str(), target) == nullptr || !is_inside(target, root)) return false;
+    if (stat(target, &status) != 0) return false;
   }
-  return nullptr;
+  return S_ISREG(status.st_mode) || S_ISDIR(status.st_mode);
 }
 
-// The entry of a host name when DOS sees it: an 8.3 name, a file or folder, a
-// link only when it stays inside the drive.
-bool visible_entry(const std::string& host_folder, const std::string& root, const char* host_name, dos_entry& entry) {
-  if (!dos_name_of(host_name, entry.dos_name)) return false;
-  entry.host_name = host_name;
-  std::string full = host_folder + "/" + entry.host_name;
-  if (lstat(full.c_str(), &entry.status) != 0) return false;
-  if (S_ISLNK(entry.status.st_mode)) {
-    char target[PATH_MAX];
-    if (realpath(full.c_str(), target) == nullptr || !is_inside(target, root)) return false;
-    if (stat(target, &entry.status) != 0) return false;
-  }
-  return S_ISREG(entry.status.st_mode) || S_ISDIR(entry.status.st_mode);
+// Of names DOS sees as one, the upper-case one, else the first in byte order.
+bool is_preferred(const dos_entry& candidate, const dos_entry& chosen) {
+  return candidate.host_name == candidate.dos_name ||
+         (chosen.host_name != chosen.dos_name && candidate.host_name < chosen.host_name);
+}
+
+// A host name that DOS sees as the DOS name, compared before any host call.
+bool is_host_name_of(const char* host_name, const std::string& dos_name) {
+  std::string folded;
+  return std::strlen(host_name) == dos_name.size() && dos_name_of(host_name, folded) && folded == dos_name;
 }
 
 }  // namespace
@@ -114,30 +117,47 @@ std::vector<dos_entry> dos_entries_named(const std::string& host_folder, const s
   DIR* folder = opendir(host_folder.c_str());
   if (folder == nullptr) return entries;
   while (const dirent* item = readdir(folder)) {
-    dos_entry entry;
-    if (visible_entry(host_folder, root, item->d_name, entry) && entry.dos_name == dos_name) entries.push_back(entry);
+    if (!is_host_name_of(item->d_name, dos_name)) continue;
+    dos_entry entry{dos_name, item->d_name, {}};
+    if (visible_status(host_folder + "/" + entry.host_name, root, entry.status)) entries.push_back(entry);
   }
   closedir(folder);
   return entries;
 }
 
-std::vector<dos_entry> list_dos_entries(const std::string& host_folder, const std::string& root) {
+std::vector<dos_entry> list_dos_entries(const std::string& host_folder, const std::string& root, const char pattern[11]) {
   std::map<std::string, dos_entry> by_name;
   DIR* folder = opendir(host_folder.c_str());
   if (folder == nullptr) return {};
   while (const dirent* item = readdir(folder)) {
     dos_entry entry;
-    if (!visible_entry(host_folder, root, item->d_name, entry)) continue;
+    if (!dos_name_of(item->d_name, entry.dos_name)) continue;
+    char packed[11];
+    pack_dos_name(entry.dos_name, packed);
+    if (!packed_name_matches(packed, pattern)) continue;
+    entry.host_name = item->d_name;
+    if (!visible_status(host_folder + "/" + entry.host_name, root, entry.status)) continue;
     auto [place, added] = by_name.try_emplace(entry.dos_name, entry);
-    // Of names DOS sees as one, the upper-case one, else the first in byte order.
-    bool better = entry.host_name == entry.dos_name ||
-                  (place->second.host_name != place->second.dos_name && entry.host_name < place->second.host_name);
-    if (!added && better) place->second = entry;
+    if (!added && is_preferred(entry, place->second)) place->second = entry;
   }
   closedir(folder);
   std::vector<dos_entry> entries;
   for (auto& [name, entry] : by_name) entries.push_back(entry);
   return entries;
+}
+
+bool find_dos_entry(const std::string& host_folder, const std::string& root, const std::string& dos_name, dos_entry& found) {
+  // The upper-case name is preferred to every other spelling, so when DOS sees it
+  // the folder need not be read at all.
+  found = dos_entry{dos_name, dos_name, {}};
+  if (visible_status(host_folder + "/" + dos_name, root, found.status)) return true;
+  const std::vector<dos_entry> twins = dos_entries_named(host_folder, root, dos_name);
+  if (twins.empty()) return false;
+  found = twins.front();
+  for (const dos_entry& twin : twins) {
+    if (is_preferred(twin, found)) found = twin;
+  }
+  return true;
 }
 
 int locate_dos_path(const char* text, bool for_write, dos_located& located) {
@@ -156,16 +176,15 @@ int locate_dos_path(const char* text, bool for_write, dos_located& located) {
     located.exists = stat(located.root.c_str(), &located.status) == 0;
     return dos_ok;
   }
+  dos_entry entry;
   for (size_t i = 0; i + 1 < names.size(); ++i) {
-    std::vector<dos_entry> entries = list_dos_entries(located.host_parent, located.root);
-    const dos_entry* entry = find_entry(entries, names[i]);
-    if (entry == nullptr || !S_ISDIR(entry->status.st_mode)) return dos_error_path_not_found;
-    located.host_parent += "/" + entry->host_name;
+    if (!find_dos_entry(located.host_parent, located.root, names[i], entry) || !S_ISDIR(entry.status.st_mode)) {
+      return dos_error_path_not_found;
+    }
+    located.host_parent += "/" + entry.host_name;
   }
-  std::vector<dos_entry> entries = list_dos_entries(located.host_parent, located.root);
-  const dos_entry* entry = find_entry(entries, names.back());
-  located.host_name = entry != nullptr ? entry->host_name : names.back();
-  located.exists = entry != nullptr;
-  if (entry != nullptr) located.status = entry->status;
+  located.exists = find_dos_entry(located.host_parent, located.root, names.back(), entry);
+  located.host_name = located.exists ? entry.host_name : names.back();
+  if (located.exists) located.status = entry.status;
   return dos_ok;
 }
