@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/dos/dos_internal.h"
+#include "platform/dos/host_calls.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ int continue_search(dos_find_block* block, int no_match_error) {
     // DOS lists "." and ".." first in every folder but the root.
     for (const char* dot_name : {"..", "."}) {
       dos_entry dots{dot_name, dot_name, {}};
-      stat(folder.c_str(), &dots.status);
+      dos_calls.stat(folder.c_str(), &dots.status);
       entries.insert(entries.begin(), dots);
     }
   }

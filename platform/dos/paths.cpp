@@ -11,6 +11,7 @@
 #include <map>
 
 #include "platform/dos/dos_internal.h"
+#include "platform/dos/host_calls.h"
 
 namespace {
 
@@ -19,9 +20,9 @@ bool is_separator(char c) { return c == '\\' || c == '/'; }
 // The host folder of a drive, resolved, when it is there.
 bool drive_root(const std::string& folder, std::string& root) {
   char resolved[PATH_MAX];
-  if (realpath(folder.c_str(), resolved) == nullptr) return false;
+  if (dos_calls.realpath(folder.c_str(), resolved) == nullptr) return false;
   struct stat status;
-  if (stat(resolved, &status) != 0 || !S_ISDIR(status.st_mode)) return false;
+  if (dos_calls.stat(resolved, &status) != 0 || !S_ISDIR(status.st_mode)) return false;
   root = resolved;
   return true;
 }
@@ -35,11 +36,11 @@ bool is_inside(const std::string& path, const std::string& root) {
 // stays inside the drive. False when DOS does not see the entry: gone, a link that
 // leads out or nowhere, or neither a file nor a folder.
 bool visible_status(const std::string& host_path, const std::string& root, struct stat& status) {
-  if (lstat(host_path.c_str(), &status) != 0) return false;
+  if (dos_calls.lstat(host_path.c_str(), &status) != 0) return false;
   if (S_ISLNK(status.st_mode)) {
     char target[PATH_MAX];
-    if (realpath(host_path.c_str(), target) == nullptr || !is_inside(target, root)) return false;
-    if (stat(target, &status) != 0) return false;
+    if (dos_calls.realpath(host_path.c_str(), target) == nullptr || !is_inside(target, root)) return false;
+    if (dos_calls.stat(target, &status) != 0) return false;
   }
   return S_ISREG(status.st_mode) || S_ISDIR(status.st_mode);
 }
@@ -66,7 +67,7 @@ int fold_dos_path(const char* text, dos_path& path) {
   path.drive = state.current_drive;
   if (text[1] == ':') {
     char letter = text[0];
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    letter = upper_ascii(letter);
     if (letter < 'A' || letter > 'Z') return dos_error_invalid_drive;
     path.drive = letter - 'A';
     rest = text + 2;
@@ -114,22 +115,22 @@ std::string dos_located::host_path() const {
 std::vector<dos_entry> dos_entries_named(const std::string& host_folder, const std::string& root,
                                          const std::string& dos_name) {
   std::vector<dos_entry> entries;
-  DIR* folder = opendir(host_folder.c_str());
+  DIR* folder = dos_calls.opendir(host_folder.c_str());
   if (folder == nullptr) return entries;
-  while (const dirent* item = readdir(folder)) {
+  while (const dirent* item = dos_calls.readdir(folder)) {
     if (!is_host_name_of(item->d_name, dos_name)) continue;
     dos_entry entry{dos_name, item->d_name, {}};
     if (visible_status(host_folder + "/" + entry.host_name, root, entry.status)) entries.push_back(entry);
   }
-  closedir(folder);
+  dos_calls.closedir(folder);
   return entries;
 }
 
 std::vector<dos_entry> list_dos_entries(const std::string& host_folder, const std::string& root, const char pattern[11]) {
   std::map<std::string, dos_entry> by_name;
-  DIR* folder = opendir(host_folder.c_str());
+  DIR* folder = dos_calls.opendir(host_folder.c_str());
   if (folder == nullptr) return {};
-  while (const dirent* item = readdir(folder)) {
+  while (const dirent* item = dos_calls.readdir(folder)) {
     dos_entry entry;
     if (!dos_name_of(item->d_name, entry.dos_name)) continue;
     char packed[11];
@@ -140,7 +141,7 @@ std::vector<dos_entry> list_dos_entries(const std::string& host_folder, const st
     auto [place, added] = by_name.try_emplace(entry.dos_name, entry);
     if (!added && is_preferred(entry, place->second)) place->second = entry;
   }
-  closedir(folder);
+  dos_calls.closedir(folder);
   std::vector<dos_entry> entries;
   for (auto& [name, entry] : by_name) entries.push_back(entry);
   return entries;
@@ -173,7 +174,7 @@ int locate_dos_path(const char* text, bool for_write, dos_located& located) {
   const std::vector<std::string>& names = located.path.names;
   located.host_parent = located.root;
   if (names.empty()) {
-    located.exists = stat(located.root.c_str(), &located.status) == 0;
+    located.exists = dos_calls.stat(located.root.c_str(), &located.status) == 0;
     return dos_ok;
   }
   dos_entry entry;

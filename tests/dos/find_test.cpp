@@ -1,4 +1,5 @@
 // Find first / next on real folders: wildcards, attributes, several searches.
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -59,6 +60,21 @@ TEST_F(dos_find, wildcards_follow_the_dos_rules) {
       {"MISSING\\*.*", 0, {}},
   };
   for_each_row(rows, [&](const row& r) { EXPECT_EQ(found(r.input.c_str(), r.attributes), r.expected); });
+}
+
+// The listing goes through the host-call table like every other host call: a
+// folder the host cannot list shows DOS nothing, and the next search sees it again.
+TEST_F(dos_find, a_folder_the_host_cannot_list_shows_no_entries) {
+  {
+    testing_support::host_calls_guard unreadable_folders;
+    dos_calls.opendir = [](const char*) -> DIR* {
+      errno = EIO;
+      return nullptr;
+    };
+    EXPECT_EQ(found("*.ZIP", 0), names{});
+    EXPECT_EQ(found("disk1.zip", 0), names{});  // not its upper-case spelling: only a listing finds it
+  }
+  EXPECT_EQ(found("*.ZIP", 0), (names{"DISK1.ZIP", "DISK2.ZIP"}));
 }
 
 TEST_F(dos_find, the_block_holds_the_entry_and_errors_are_dos_ones) {
