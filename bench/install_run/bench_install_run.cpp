@@ -177,7 +177,7 @@ int main() {
   uintmax_t archive_bytes = 0;
   for (int disk = 1; disk <= disk_count; ++disk) archive_bytes += fs::file_size(disks / archive_name(disk));
   std::printf("%d disks in one folder, %zu members (%d message files merged), archives %.0f KB; median of %d runs\n",
-              disk_count, members.size(), message_files, archive_bytes / 1024.0, rounds);
+              disk_count, members.size(), message_files, static_cast<double>(archive_bytes) / 1024.0, rounds);
   std::printf("  %-22s %8s   %8s\n", "", "median", "fastest");
   for (const contender* each : {&installer, &loop, &unzip}) {
     std::printf("  %-22s %8.1f ms %8.1f ms\n", each->name, median(each->seconds) * 1e3,

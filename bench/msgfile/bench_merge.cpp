@@ -95,7 +95,7 @@ void measure_pair(const std::filesystem::path& folder, size_t text_length) {
   const auto old_file = folder / "OLD.MSG";
   const auto new_file = folder / "NEW.MSG";
   write_pair(folder, text_length);
-  const double megabytes = std::filesystem::file_size(old_file) / 1e6;
+  const double megabytes = static_cast<double>(std::filesystem::file_size(old_file)) / 1e6;
 
   std::vector<double> merge_times, mergemsg_times, cp_times;
   long mergemsg_peak = 0, cp_peak = 0;
@@ -108,9 +108,9 @@ void measure_pair(const std::filesystem::path& folder, size_t text_length) {
     mergemsg_peak = std::max(mergemsg_peak, merged.peak_kilobytes);
     cp_peak = std::max(cp_peak, copied.peak_kilobytes);
   }
-  const double output_megabytes = std::filesystem::file_size(folder / "OUT.MSG") / 1e6;
+  const double output_megabytes = static_cast<double>(std::filesystem::file_size(folder / "OUT.MSG")) / 1e6;
   std::printf("old %.1f MB, new %.1f MB, output %.1f MB (4,799 options, 3 languages, texts of %zu bytes)\n",
-              megabytes, std::filesystem::file_size(new_file) / 1e6, output_megabytes, text_length);
+              megabytes, static_cast<double>(std::filesystem::file_size(new_file)) / 1e6, output_megabytes, text_length);
   std::printf("  (%d runs)               best     median\n", repetitions);
   std::printf("  merge in process   %8.1f ms %8.1f ms\n", best(merge_times) * 1e3, median(merge_times) * 1e3);
   std::printf("  mergemsg           %8.1f ms %8.1f ms   peak RSS %6ld KB\n", best(mergemsg_times) * 1e3,
@@ -142,7 +142,7 @@ void measure_report(const std::filesystem::path& folder, size_t text_length) {
   dup2(saved_error, STDERR_FILENO);
   close(saved_error);
   std::printf("mergemsg --report on the pair of %.1f MB (%d interleaved runs of each)\n",
-              std::filesystem::file_size(folder / "OLD.MSG") / 1e6, report_repetitions);
+              static_cast<double>(std::filesystem::file_size(folder / "OLD.MSG")) / 1e6, report_repetitions);
   std::printf("                          best     median\n");
   std::printf("  mergemsg           %8.1f ms %8.1f ms\n", best(plain_times) * 1e3, median(plain_times) * 1e3);
   std::printf("  mergemsg --report  %8.1f ms %8.1f ms\n", best(report_times) * 1e3, median(report_times) * 1e3);

@@ -46,7 +46,7 @@ std::vector<uint8_t> dialog_screen(uint8_t variant) {
       if (row == 0) glyph = static_cast<uint8_t>("QELVO installer "[column % 16]), attribute = 0x70;
       if (row >= 5 && row <= 18 && column >= 10 && column <= 69) {
         const bool frame = row == 5 || row == 18 || column == 10 || column == 69;
-        glyph = frame ? 0xDB : static_cast<uint8_t>('a' + (row * 7 + column + variant) % 26);
+        glyph = static_cast<uint8_t>(frame ? 0xDB : 'a' + (row * 7 + column + variant) % 26);
         attribute = frame ? 0x1B : static_cast<uint8_t>(0x1F ^ (column / 12 == 3 ? 0x01 : 0) ^ variant);
       }
       cells[(row * pc_screen_columns + column) * 2] = glyph;

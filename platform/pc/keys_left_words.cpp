@@ -33,7 +33,7 @@ std::string trimmed(const std::string& text) {
 bool split_command_lines(const std::vector<uint16_t>& keys, std::vector<std::string>& commands) {
   std::string line;
   for (uint16_t key : keys) {
-    const uint8_t character = key & 0xFF;
+    const auto character = static_cast<uint8_t>(key & 0xFF);
     if (character == enter_character) {
       if (!trimmed(line).empty()) commands.push_back(trimmed(line));
       line.clear();

@@ -82,7 +82,7 @@ void catch_signals() {
   sigemptyset(&action.sa_mask);
   sigaction(SIGWINCH, &action, nullptr);
   action.sa_handler = on_fatal_signal;
-  action.sa_flags = SA_RESETHAND;
+  action.sa_flags = static_cast<int>(SA_RESETHAND);  // the flag is the sign bit
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(signal_number, &action, nullptr);
 }
 

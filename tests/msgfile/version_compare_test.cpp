@@ -122,7 +122,7 @@ TEST_F(compared_versions, SayWhatReadingBothSaysOnRandomPairs) {
     for (char& c : text) c = alphabet[random() % alphabet.size()];
     return text;
   };
-  for (uint16_t body_size : {8, 16384}) {
+  for (const uint16_t body_size : {uint16_t{8}, uint16_t{16384}}) {
     set_body_buffer_size(body_size);
     std::vector<std::string> a_texts, b_texts;
     for (int pair = 0; pair < 3000; ++pair) {

@@ -23,7 +23,9 @@ constexpr std::size_t end_record_size = 22;
 constexpr std::size_t end_record_search_max = end_record_size + 0xFFFF;  // the record and the longest comment
 constexpr uint16_t flag_data_descriptor = 0x0008;
 
-uint32_t read_u16(const std::vector<uint8_t>& bytes, std::size_t at) { return bytes[at] | (bytes[at + 1] << 8); }
+uint32_t read_u16(const std::vector<uint8_t>& bytes, std::size_t at) {
+  return static_cast<uint32_t>(bytes[at] | (bytes[at + 1] << 8));
+}
 uint32_t read_u32(const std::vector<uint8_t>& bytes, std::size_t at) {
   return read_u16(bytes, at) | (read_u16(bytes, at + 2) << 16);
 }
