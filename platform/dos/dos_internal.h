@@ -48,13 +48,19 @@ bool is_dos_name_char(unsigned char c);
 // The DOS form (upper case) of a name: 1 to 8 characters, optionally a dot and 1 to
 // 3 more. False for anything else, "." and ".." included.
 bool dos_name_of(const std::string& name, std::string& dos_name);
-// The 11-character padded form "NAME    EXT" of a DOS name (or of "." and "..").
-void pack_dos_name(const std::string& dos_name, char packed[11]);
+// A DOS name packed as directories and find blocks keep it: the name padded with
+// blanks to 8 characters, then the extension to 3, without the dot.
+constexpr size_t dos_name_base_length = 8;
+constexpr size_t dos_name_extension_length = 3;
+constexpr size_t packed_dos_name_length = dos_name_base_length + dos_name_extension_length;
+
+// The packed form "NAME    EXT" of a DOS name (or of "." and "..").
+void pack_dos_name(const std::string& dos_name, char packed[packed_dos_name_length]);
 // The padded form of a search pattern: "*" fills the rest of its field with "?".
 // False when the pattern is no 8.3 pattern.
-bool pack_dos_pattern(const std::string& pattern, char packed[11]);
+bool pack_dos_pattern(const std::string& pattern, char packed[packed_dos_name_length]);
 // A "?" matches any character or the padding.
-bool packed_name_matches(const char name[11], const char pattern[11]);
+bool packed_name_matches(const char name[packed_dos_name_length], const char pattern[packed_dos_name_length]);
 
 // True when the name ends in the extension (".EXE"), letter case aside.
 bool ends_with_extension(const std::string& name, const char* extension);
@@ -98,7 +104,7 @@ struct dos_entry {
 // valid 8.3 names, no dot-files, no links leading out of the drive's folder. Of
 // names that DOS would see as one, the upper-case one, else the first in byte
 // order. Names are matched before any entry is looked at.
-std::vector<dos_entry> list_dos_entries(const std::string& host_folder, const std::string& root, const char pattern[11]);
+std::vector<dos_entry> list_dos_entries(const std::string& host_folder, const std::string& root, const char pattern[packed_dos_name_length]);
 // Every visible entry of a host folder that DOS sees under dos_name, twins in other
 // letter cases included, in host order. Names are compared before any entry is
 // looked at.

@@ -13,7 +13,7 @@ namespace {
 #pragma pack(push, 1)
 struct search_state {
   uint8_t drive_plus_one;  // 0: no search in this block
-  char pattern[11];        // padded 8 + 3, "*" already spread into "?"
+  char pattern[packed_dos_name_length];        // padded 8 + 3, "*" already spread into "?"
   uint8_t attributes;      // asked for
   uint16_t folder_id;      // index into the state's search folders
   uint16_t next_index;     // entry of the sorted listing to look at next
@@ -53,7 +53,7 @@ bool is_found_with(const struct stat& status, uint8_t attributes) {
 
 // The DOS name a packed pattern without wildcards stands for: "README     " is
 // README, "NMSG0001NEW" is NMSG0001.NEW.
-std::string name_of_packed(const char packed[11]) {
+std::string name_of_packed(const char packed[packed_dos_name_length]) {
   std::string base(packed, 8);
   std::string extension(packed + 8, 3);
   base.erase(base.find_last_not_of(' ') + 1);
@@ -95,7 +95,7 @@ int continue_search(dos_find_block* block, int no_match_error) {
   }
   for (size_t index = state.next_index; index < entries.size(); ++index) {
     const dos_entry& entry = entries[index];
-    char packed[11];
+    char packed[packed_dos_name_length];
     pack_dos_name(entry.dos_name, packed);
     if (!is_found_with(entry.status, state.attributes) || !packed_name_matches(packed, state.pattern)) continue;
     state.next_index = static_cast<uint16_t>(index + 1);

@@ -8,16 +8,13 @@
 
 namespace {
 
-constexpr size_t base_length = 8;
-constexpr size_t extension_length = 3;
-
 // Splits at the one dot allowed; false when a field is too long or empty where it
 // may not be. wildcards: "*" and "?" count as name characters.
 bool split_name(const std::string& name, bool wildcards, std::string& base, std::string& extension) {
   size_t dot = name.find('.');
   base = name.substr(0, dot);
   extension = dot == std::string::npos ? "" : name.substr(dot + 1);
-  if (base.empty() || base.size() > base_length || extension.size() > extension_length) return false;
+  if (base.empty() || base.size() > dos_name_base_length || extension.size() > dos_name_extension_length) return false;
   if (dot != std::string::npos && extension.empty() && !wildcards) return false;
   for (char c : base + extension) {
     bool is_wildcard = c == '*' || c == '?';
@@ -67,27 +64,27 @@ bool dos_name_of(const std::string& name, std::string& dos_name) {
   return true;
 }
 
-void pack_dos_name(const std::string& dos_name, char packed[11]) {
+void pack_dos_name(const std::string& dos_name, char packed[packed_dos_name_length]) {
   if (dos_name == "." || dos_name == "..") {
-    std::memset(packed, ' ', base_length + extension_length);
+    std::memset(packed, ' ', packed_dos_name_length);
     std::memcpy(packed, dos_name.data(), dos_name.size());
     return;
   }
   size_t dot = dos_name.find('.');
-  pack_field(dos_name.substr(0, dot), packed, base_length);
-  pack_field(dot == std::string::npos ? "" : dos_name.substr(dot + 1), packed + base_length, extension_length);
+  pack_field(dos_name.substr(0, dot), packed, dos_name_base_length);
+  pack_field(dot == std::string::npos ? "" : dos_name.substr(dot + 1), packed + dos_name_base_length, dos_name_extension_length);
 }
 
-bool pack_dos_pattern(const std::string& pattern, char packed[11]) {
+bool pack_dos_pattern(const std::string& pattern, char packed[packed_dos_name_length]) {
   std::string base, extension;
   if (!split_name(pattern, true, base, extension)) return false;
-  pack_field(base, packed, base_length);
-  pack_field(extension, packed + base_length, extension_length);
+  pack_field(base, packed, dos_name_base_length);
+  pack_field(extension, packed + dos_name_base_length, dos_name_extension_length);
   return true;
 }
 
-bool packed_name_matches(const char name[11], const char pattern[11]) {
-  for (size_t i = 0; i < base_length + extension_length; ++i) {
+bool packed_name_matches(const char name[packed_dos_name_length], const char pattern[packed_dos_name_length]) {
+  for (size_t i = 0; i < packed_dos_name_length; ++i) {
     if (pattern[i] != '?' && pattern[i] != name[i]) return false;
   }
   return true;

@@ -126,14 +126,14 @@ std::vector<dos_entry> dos_entries_named(const std::string& host_folder, const s
   return entries;
 }
 
-std::vector<dos_entry> list_dos_entries(const std::string& host_folder, const std::string& root, const char pattern[11]) {
+std::vector<dos_entry> list_dos_entries(const std::string& host_folder, const std::string& root, const char pattern[packed_dos_name_length]) {
   std::map<std::string, dos_entry> by_name;
   DIR* folder = dos_calls.opendir(host_folder.c_str());
   if (folder == nullptr) return {};
   while (const dirent* item = dos_calls.readdir(folder)) {
     dos_entry entry;
     if (!dos_name_of(item->d_name, entry.dos_name)) continue;
-    char packed[11];
+    char packed[packed_dos_name_length];
     pack_dos_name(entry.dos_name, packed);
     if (!packed_name_matches(packed, pattern)) continue;
     entry.host_name = item->d_name;

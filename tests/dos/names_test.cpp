@@ -48,7 +48,7 @@ TEST(dos_names, wildcards_match_as_the_dos_kernel_does) {
       {"*.?", "FILE", true},            {"*.?", "FILE.C", true},           {"*.?", "FILE.CC", false},
   };
   for_each_row(rows, [](const row& r) {
-    char pattern[11], name[11];
+    char pattern[packed_dos_name_length], name[packed_dos_name_length];
     ASSERT_TRUE(pack_dos_pattern(r.input, pattern));
     pack_dos_name(r.name, name);
     EXPECT_EQ(packed_name_matches(name, pattern), r.matches) << r.name;
@@ -61,7 +61,7 @@ TEST(dos_names, patterns_that_are_no_8_3_patterns_are_refused) {
   };
   const row rows[] = {{""}, {"."}, {"toolongname*.txt"}, {"*.long"}, {"a b.*"}, {"a.b.c"}};
   for_each_row(rows, [](const row& r) {
-    char pattern[11];
+    char pattern[packed_dos_name_length];
     EXPECT_FALSE(pack_dos_pattern(r.input, pattern));
   });
 }
