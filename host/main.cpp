@@ -1,16 +1,14 @@
 // BBS, the host stand-in: started in its host folder, it loads the modules of
 // the folder's .MDF files and runs commands from its console, or from its
 // arguments (one command line each) for scripts.
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <string>
 
 #include "host/commands.h"
+#include "host/console.h"
 #include "host/host_state.h"
 #include "host/session.h"
 
@@ -39,18 +37,6 @@ int channel_count(const char* text) {
   const long count = std::strtol(text, &end, 10);
   if (errno != 0 || end == text || *end != '\0' || count < 1 || count > max_channel_count) return 0;
   return static_cast<int>(count);
-}
-
-bool run_console() {
-  const bool interactive = isatty(STDIN_FILENO);
-  std::string line;
-  while (true) {
-    if (interactive) std::fputs("BBS> ", stdout);
-    std::fflush(stdout);
-    if (!std::getline(std::cin, line) || line == "quit" || line == "exit") break;
-    run_command(line, stdout);
-  }
-  return true;
 }
 
 }  // namespace
