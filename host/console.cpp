@@ -8,15 +8,51 @@
 #include <string>
 
 #include "host/commands.h"
+#include "platform/ascii/ascii.h"
 
-bool run_console() {
-  const bool interactive = isatty(STDIN_FILENO);
+namespace {
+
+constexpr int exit_command_failed = 1;
+constexpr const char* prompt = "BBS> ";
+
+bool is_blank(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
+
+bool is_quit(const std::string& line) {
+  const size_t start = line.find_first_not_of(" \t");
+  if (start == std::string::npos) return false;
+  const std::string word = line.substr(start, line.find_last_not_of(" \t") + 1 - start);
+  return same_text_ignoring_case(word.c_str(), "quit") || same_text_ignoring_case(word.c_str(), "exit");
+}
+
+// A blank line is no command: it leaves the status as it was.
+void run_line(const std::string& line, int& status) {
+  if (is_blank(line)) return;
+  status = run_command(line, stdout) ? 0 : exit_command_failed;
+}
+
+bool read_plain_line(bool prompting, std::string& line) {
+  if (prompting) std::fputs(prompt, stdout);
+  std::fflush(stdout);
+  return static_cast<bool>(std::getline(std::cin, line));
+}
+
+}  // namespace
+
+int run_console() {
+  const bool prompting = isatty(STDIN_FILENO) == 1;
+  int status = 0;
   std::string line;
-  while (true) {
-    if (interactive) std::fputs("BBS> ", stdout);
-    std::fflush(stdout);
-    if (!std::getline(std::cin, line) || line == "quit" || line == "exit") break;
-    run_command(line, stdout);
+  while (read_plain_line(prompting, line)) {
+    if (is_quit(line)) return status;
+    run_line(line, status);
   }
-  return true;
+  // The end of the input (Ctrl-D) came after the prompt: the shell's prompt starts on a line of its own.
+  if (prompting) std::fputs("\n", stdout);
+  return status;
+}
+
+int run_command_arguments(char** first, char** end) {
+  int status = 0;
+  for (char** argument = first; argument != end; ++argument) run_line(*argument, status);
+  return status;
 }

@@ -7,14 +7,12 @@
 #include <cstring>
 #include <string>
 
-#include "host/commands.h"
 #include "host/console.h"
 #include "host/host_state.h"
 #include "host/session.h"
 
 namespace {
 
-constexpr int exit_command_failed = 1;
 constexpr int exit_cannot_start = 2;
 
 void usage() {
@@ -68,12 +66,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "BBS cannot start: %s\n", reason.c_str());
     return exit_cannot_start;
   }
-  bool all_ran = true;
-  if (first_command == argc) {
-    run_console();
-  } else {
-    for (int index = first_command; index < argc; ++index) all_ran = run_command(argv[index], stdout) && all_ran;
-  }
+  const int status = first_command == argc ? run_console() : run_command_arguments(argv + first_command, argv + argc);
   host_stop();
-  return all_ran ? 0 : exit_command_failed;
+  return status;
 }

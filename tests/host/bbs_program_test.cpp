@@ -120,6 +120,34 @@ TEST_F(BbsProgram, AMistypedCommandSaysWhatIsWrongAndListsTheCommands) {
   });
 }
 
+// The status is the last command's, as a shell's: a blank line is no command,
+// and quit or the input's end keeps what the last command left.
+TEST_F(BbsProgram, TheStatusIsTheLastCommands) {
+  struct row {
+    std::vector<std::string> input;
+    int status;
+  };
+  const row rows[] = {
+      {{"account NOBODY", "modules"}, 0},
+      {{"modules", "account NOBODY"}, 1},
+      {{"account NOBODY", "", "  "}, 1},
+      {{"logon 0 ANN", "logon 0 BOB", "logoff 0"}, 0},
+      {{}, 0},
+  };
+  for_each_row(rows, [&](const row& r) {
+    std::string lines, arguments;
+    for (const std::string& line : r.input) {
+      lines += line + "\n";
+      arguments += " " + quoted(line);
+    }
+    testing_support::write_file(folder / "script", lines);
+    EXPECT_EQ(run_program(folder.path(), bbs + " <script").status, r.status) << "console";
+    testing_support::write_file(folder / "script", lines + " QUIT \nmodules\n");
+    EXPECT_EQ(run_program(folder.path(), bbs + " <script").status, r.status) << "console with quit";
+    if (!r.input.empty()) EXPECT_EQ(run_program(folder.path(), bbs + arguments).status, r.status) << "one-shot";
+  });
+}
+
 // Control bytes in a user ID, a key name, a log and a notice reach the operator
 // as the module writes them into its action log, so one convention reads all.
 TEST_F(BbsProgram, ControlBytesAreShownEscapedWhereverTheConsolePrintsThem) {
