@@ -1,9 +1,11 @@
 // The host's console (console.h).
 #include "host/console.h"
 
+#include <editline/readline.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -30,6 +32,17 @@ void run_line(const std::string& line, int& status) {
   status = run_command(line, stdout) ? 0 : exit_command_failed;
 }
 
+// A line typed at the terminal, with editing and the lines typed before it.
+bool read_edited_line(std::string& line) {
+  std::fflush(stdout);
+  char* typed = readline(prompt);
+  if (typed == nullptr) return false;
+  line = typed;
+  std::free(typed);
+  if (!is_blank(line)) add_history(line.c_str());
+  return true;
+}
+
 bool read_plain_line(bool prompting, std::string& line) {
   if (prompting) std::fputs(prompt, stdout);
   std::fflush(stdout);
@@ -39,10 +52,16 @@ bool read_plain_line(bool prompting, std::string& line) {
 }  // namespace
 
 int run_console() {
+  // Editing needs both ends on the terminal: the line is redrawn where it is typed.
   const bool prompting = isatty(STDIN_FILENO) == 1;
+  const bool editing = prompting && isatty(STDOUT_FILENO) == 1;
+  if (editing) {
+    rl_readline_name = "BBS";         // the name an ~/.editrc binds keys for
+    rl_bind_key('\t', rl_insert);     // a TAB separates words, as in a plain line, and completes no file name
+  }
   int status = 0;
   std::string line;
-  while (read_plain_line(prompting, line)) {
+  while (editing ? read_edited_line(line) : read_plain_line(prompting, line)) {
     if (is_quit(line)) return status;
     run_line(line, status);
   }

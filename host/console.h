@@ -4,7 +4,8 @@
 #pragma once
 
 // Reads and runs command lines, one a line, until quit, exit or the end of the
-// input.
+// input. On a terminal the line can be edited and earlier lines recalled; from
+// a pipe or a file lines are read as they are.
 int run_console();
 
 // Runs each argument from first to end as one command line.
