@@ -55,7 +55,7 @@ bool refuse_usage(std::FILE* out, const std::string& reason) {
   return false;
 }
 
-// self given only the first `given` of its values.
+// A line of self that gives only the first `given` of its values.
 bool missing_values(const command& self, size_t given, std::FILE* out) {
   std::string reason = std::string(self.name) + " needs " + self.values;
   if (given > 0) {
