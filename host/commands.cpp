@@ -8,6 +8,7 @@
 #include "host/host_state.h"
 #include "host/session.h"
 #include "host/show_account.h"
+#include "host/visible_text.h"
 #include "platform/ascii/ascii.h"
 
 namespace {
@@ -32,25 +33,66 @@ bool parse_channel(const std::string& word, int16_t& channel) {
   return std::atoi(word.c_str()) <= INT16_MAX;
 }
 
+struct command {
+  const char* name;
+  const char* values;  // what it takes, as the list of commands names it
+  const char* what;
+  bool (*run)(const command& self, std::string rest, std::FILE* out);
+};
+
 bool fail(std::FILE* out, const std::string& reason) {
-  std::fprintf(out, "error: %s\n", reason.c_str());
+  show_line(out, "error: %s", reason.c_str());
   return false;
 }
 
-bool logon_command(std::string rest, std::FILE* out) {
+void list_commands(std::FILE* out);
+
+// A command line that does not give what its command takes: the reason, then
+// the commands with what each takes.
+bool refuse_usage(std::FILE* out, const std::string& reason) {
+  fail(out, reason);
+  list_commands(out);
+  return false;
+}
+
+// A line of self that gives only the first `given` of its values.
+bool missing_values(const command& self, size_t given, std::FILE* out) {
+  std::string reason = std::string(self.name) + " needs " + self.values;
+  if (given > 0) {
+    std::string left = self.values;
+    for (size_t word = 0; word < given; ++word) next_word(left);
+    reason += "; " + left + (left.find(' ') == std::string::npos ? " is" : " are") + " missing";
+  }
+  return refuse_usage(out, reason);
+}
+
+bool too_many_values(const command& self, const std::string& rest, std::FILE* out) {
+  return refuse_usage(out, std::string(self.name) + " takes only " + self.values + ", not " + rest);
+}
+
+// The CHANNEL of self's line; false, with the reason, when word is none.
+bool channel_value(const command& self, const std::string& word, int16_t& channel, std::FILE* out) {
+  if (word.empty()) return missing_values(self, 0, out);
+  if (parse_channel(word, channel)) return true;
+  return refuse_usage(out, std::string(self.name) + ": " + word + " is no channel number");
+}
+
+bool logon_command(const command& self, std::string rest, std::FILE* out) {
   int16_t channel = 0;
-  const bool channel_given = parse_channel(next_word(rest), channel);
+  if (!channel_value(self, next_word(rest), channel, out)) return false;
   const std::string user_id = next_word(rest);
+  if (user_id.empty()) return missing_values(self, 1, out);
+  if (!rest.empty()) return too_many_values(self, rest, out);
   std::string reason;
-  if (!channel_given || user_id.empty() || !rest.empty()) return fail(out, "usage: logon CHANNEL USERID");
   if (!user_logon(channel, user_id, reason)) return fail(out, reason);
-  std::fprintf(out, "%s is on channel %d\n", the_host.channels[static_cast<size_t>(channel)].user_id.c_str(), channel);
+  show_line(out, "%s is on channel %d", the_host.channels[static_cast<size_t>(channel)].user_id.c_str(), channel);
   return true;
 }
 
-bool enter_command(std::string rest, std::FILE* out) {
+// An empty LINE is a line too: what a user sends who only presses Enter.
+bool enter_command(const command& self, std::string rest, std::FILE* out) {
   int16_t channel = 0;
-  if (!parse_channel(next_word(rest), channel)) return fail(out, "usage: enter CHANNEL LINE");
+  if (!channel_value(self, next_word(rest), channel, out)) return false;
   std::string reason;
   const int module = find_module("");
   if (module < 0) return fail(out, "no module is loaded");
@@ -60,19 +102,21 @@ bool enter_command(std::string rest, std::FILE* out) {
   return true;
 }
 
-bool logoff_command(std::string rest, std::FILE* out) {
+bool logoff_command(const command& self, std::string rest, std::FILE* out) {
   int16_t channel = 0;
+  if (!channel_value(self, next_word(rest), channel, out)) return false;
+  if (!rest.empty()) return too_many_values(self, rest, out);
   std::string reason;
-  if (!parse_channel(next_word(rest), channel) || !rest.empty()) return fail(out, "usage: logoff CHANNEL");
   if (!user_logoff(channel, reason)) return fail(out, reason);
-  std::fprintf(out, "channel %d is free\n", channel);
+  show_line(out, "channel %d is free", channel);
   return true;
 }
 
-bool account_command(std::string rest, std::FILE* out) {
+bool account_command(const command& self, std::string rest, std::FILE* out) {
   const std::string user_id = next_word(rest);
+  if (user_id.empty()) return missing_values(self, 0, out);
+  if (!rest.empty()) return too_many_values(self, rest, out);
   account found;
-  if (user_id.empty() || !rest.empty()) return fail(out, "usage: account USERID");
   if (!account_find(the_host.accounts, user_id, found)) return fail(out, "no account " + user_id);
   show_account(found, account_postings(the_host.accounts, found.user_id), out);
   return true;
@@ -91,7 +135,7 @@ std::string default_action_log() {
   return name;
 }
 
-bool log_command(std::string rest, std::FILE* out) {
+bool log_command(const command&, std::string rest, std::FILE* out) {
   std::string name = next_word(rest), reason;
   if (name.empty()) name = default_action_log();
   if (name.empty()) return fail(out, "no action log is named; give its file name");
@@ -101,51 +145,52 @@ bool log_command(std::string rest, std::FILE* out) {
   if (!std::filesystem::exists(path, error)) return fail(out, "no action log " + name);
   std::string text;
   if (!read_file_bytes(path, text, reason)) return fail(out, "action log " + name + " " + reason);
-  std::fputs(text.c_str(), out);
+  std::fputs(visible_log_text(text).c_str(), out);
   return true;
 }
 
-bool channels_command(std::string, std::FILE* out) {
+bool channels_command(const command&, std::string, std::FILE* out) {
   for (size_t channel = 0; channel < the_host.channels.size(); ++channel) {
     const channel_state& state = the_host.channels[channel];
     if (state.occupied)
-      std::fprintf(out, "channel %zu: %s on page %s\n", channel, state.user_id.c_str(), state.page.c_str());
+      show_line(out, "channel %zu: %s on page %s", channel, state.user_id.c_str(), state.page.c_str());
     else
-      std::fprintf(out, "channel %zu: free\n", channel);
+      show_line(out, "channel %zu: free", channel);
   }
   return true;
 }
 
-bool modules_command(std::string, std::FILE* out) {
+bool modules_command(const command&, std::string, std::FILE* out) {
   for (const loaded_module& module : the_host.modules)
-    std::fprintf(out, "%d: %s (%s, %s)\n", module.number, module.record->name, module.definition.file_name.c_str(),
-                 module.definition.library.c_str());
+    show_line(out, "%d: %s (%s, %s)", module.number, module.record->name, module.definition.file_name.c_str(),
+              module.definition.library.c_str());
   if (the_host.modules.empty()) std::fputs("no module is loaded\n", out);
   return true;
 }
 
-bool help_command(std::string, std::FILE* out) {
-  std::fputs(
-      "logon CHANNEL USERID   a user comes on to a channel\n"
-      "enter CHANNEL LINE     the channel's user enters the module with LINE\n"
-      "logoff CHANNEL         the user leaves the channel\n"
-      "account USERID         shows an account\n"
-      "log [FILE]             shows the action log\n"
-      "channels, modules      show the channels and the loaded modules\n",
-      out);
+bool help_command(const command&, std::string, std::FILE* out) {
+  list_commands(out);
   return true;
 }
 
-struct command {
-  const char* name;
-  bool (*run)(std::string rest, std::FILE* out);
+const command commands[] = {
+    {"logon", "CHANNEL USERID", "a user comes on to a channel", logon_command},
+    {"enter", "CHANNEL LINE", "the channel's user enters the module with LINE", enter_command},
+    {"logoff", "CHANNEL", "the user leaves the channel", logoff_command},
+    {"account", "USERID", "shows an account", account_command},
+    {"log", "[FILE]", "shows the action log", log_command},
+    {"channels", "", "shows the channels", channels_command},
+    {"modules", "", "shows the loaded modules", modules_command},
+    {"help", "", "this list", help_command},
 };
 
-constexpr command commands[] = {
-    {"logon", logon_command},     {"enter", enter_command},       {"logoff", logoff_command},
-    {"account", account_command}, {"log", log_command},           {"channels", channels_command},
-    {"modules", modules_command}, {"help", help_command},
-};
+void list_commands(std::FILE* out) {
+  for (const command& entry : commands) {
+    const std::string form = std::string(entry.name) + (*entry.values != '\0' ? " " : "") + entry.values;
+    std::fprintf(out, "%-22s %s\n", form.c_str(), entry.what);
+  }
+  std::fputs("quit                   ends the console, as the end of its input (Ctrl-D) does\n", out);
+}
 
 }  // namespace
 
@@ -154,6 +199,6 @@ bool run_command(const std::string& line, std::FILE* out) {
   const std::string name = next_word(rest);
   if (name.empty()) return true;
   for (const command& entry : commands)
-    if (same_text_ignoring_case(entry.name, name.c_str())) return entry.run(rest, out);
-  return fail(out, "unknown command " + name + " (help lists them)");
+    if (same_text_ignoring_case(entry.name, name.c_str())) return entry.run(entry, rest, out);
+  return refuse_usage(out, "no command " + name);
 }

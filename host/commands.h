@@ -14,5 +14,6 @@
 #include <string>
 
 // Runs one command line, writing to out; false when it failed (the reason is
-// on out). "quit" is the console's and is not handled here.
+// on out, and after a line that lacks a value, has one too many or names no
+// command, the list of commands). "quit" is the console's and is not handled here.
 bool run_command(const std::string& line, std::FILE* out);

@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/formatted_text.h"
 #include "host/global_commands.h"
 #include "host/host_clock.h"
 #include "hostfiles/host_folder.h"
 #include "host/host_state.h"
 #include "host/operator_log.h"
+#include "host/visible_text.h"
 #include "platform/ascii/ascii.h"
 
 host_state the_host;
@@ -51,7 +53,7 @@ channel_state* channel_at(int16_t channel) {
 // HOST_TRACE: each account operation as it returns, so a watcher knows what is stored.
 int16_t traced(int16_t result, const char* operation, const std::string& arguments) {
   if (the_host.trace && the_host.console != nullptr) {
-    std::fprintf(the_host.console, "trace: %s(%s) = %d\n", operation, arguments.c_str(), result);
+    show_line(the_host.console, "trace: %s(%s) = %d", operation, arguments.c_str(), result);
     std::fflush(the_host.console);
   }
   return result;
@@ -76,18 +78,6 @@ bool parse_amount(const char* text, int32_t& amount) {
   if (errno != 0 || *end != '\0' || end == text || value < INT32_MIN || value > INT32_MAX) return false;
   amount = static_cast<int32_t>(value);
   return true;
-}
-
-void append_formatted(std::string& out, const char* format, va_list arguments) {
-  va_list copy;
-  va_copy(copy, arguments);
-  const int length = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  if (length <= 0) return;
-  const size_t start = out.size();
-  out.resize(start + static_cast<size_t>(length) + 1);
-  std::vsnprintf(out.data() + start, static_cast<size_t>(length) + 1, format, arguments);
-  out.resize(start + static_cast<size_t>(length));
 }
 
 }  // namespace

@@ -1,22 +1,18 @@
 // BBS, the host stand-in: started in its host folder, it loads the modules of
 // the folder's .MDF files and runs commands from its console, or from its
 // arguments (one command line each) for scripts.
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <string>
 
-#include "host/commands.h"
+#include "host/console.h"
 #include "host/host_state.h"
 #include "host/session.h"
 
 namespace {
 
-constexpr int exit_command_failed = 1;
 constexpr int exit_cannot_start = 2;
 
 void usage() {
@@ -39,18 +35,6 @@ int channel_count(const char* text) {
   const long count = std::strtol(text, &end, 10);
   if (errno != 0 || end == text || *end != '\0' || count < 1 || count > max_channel_count) return 0;
   return static_cast<int>(count);
-}
-
-bool run_console() {
-  const bool interactive = isatty(STDIN_FILENO);
-  std::string line;
-  while (true) {
-    if (interactive) std::fputs("BBS> ", stdout);
-    std::fflush(stdout);
-    if (!std::getline(std::cin, line) || line == "quit" || line == "exit") break;
-    run_command(line, stdout);
-  }
-  return true;
 }
 
 }  // namespace
@@ -82,12 +66,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "BBS cannot start: %s\n", reason.c_str());
     return exit_cannot_start;
   }
-  bool all_ran = true;
-  if (first_command == argc) {
-    run_console();
-  } else {
-    for (int index = first_command; index < argc; ++index) all_ran = run_command(argv[index], stdout) && all_ran;
-  }
+  const int status = first_command == argc ? run_console() : run_command_arguments(argv + first_command, argv + argc);
   host_stop();
-  return all_ran ? 0 : exit_command_failed;
+  return status;
 }

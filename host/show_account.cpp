@@ -5,6 +5,7 @@
 #include <string>
 
 #include "hostfiles/host_folder.h"
+#include "host/visible_text.h"
 
 namespace {
 
@@ -33,25 +34,25 @@ void show_seen(const std::string& seen, std::FILE* out) {
     return;
   }
   std::fputs("the user saw:\n", out);
-  for (const std::string& line : text_lines(seen)) std::fprintf(out, "  | %s\n", line.c_str());
+  for (const std::string& line : text_lines(seen)) show_line(out, "  | %s", line.c_str());
 }
 
 }  // namespace
 
 void show_account(const account& shown, const std::vector<credit_posting>& ledger, std::FILE* out) {
-  std::fprintf(out, "account %s\n", shown.user_id.c_str());
-  std::fprintf(out, "  class   %s\n", class_text(shown).c_str());
-  std::fprintf(out, "  flags   0x%08X\n", shown.flags);
-  std::fprintf(out, "  keys    %s\n", joined(shown.keys).c_str());
-  std::fprintf(out, "  credits %lld (paid %lld)\n", static_cast<long long>(shown.credits),
+  show_line(out, "account %s", shown.user_id.c_str());
+  show_line(out, "  class   %s", class_text(shown).c_str());
+  show_line(out, "  flags   0x%08X", shown.flags);
+  show_line(out, "  keys    %s", joined(shown.keys).c_str());
+  show_line(out, "  credits %lld (paid %lld)", static_cast<long long>(shown.credits),
                static_cast<long long>(shown.paid_credits));
   for (const credit_posting& posting : ledger)
-    std::fprintf(out, "  posting %lld: %d, flag %d, %s\n", static_cast<long long>(posting.number), posting.amount,
+    show_line(out, "  posting %lld: %d, flag %d, %s", static_cast<long long>(posting.number), posting.amount,
                  posting.post_flag, posting.posted_at.c_str());
 }
 
 void show_entry(const entry_result& result, const char* module_name, std::FILE* out) {
-  std::fprintf(out, "%s returned %d\n", module_name, result.returned);
+  show_line(out, "%s returned %d", module_name, result.returned);
   show_seen(result.seen, out);
   const account& before = result.before;
   const account& after = result.after;
@@ -59,7 +60,7 @@ void show_entry(const entry_result& result, const char* module_name, std::FILE* 
   auto note = [&](const char* what, const std::string& text) {
     if (!changed) std::fputs("the account changed:\n", out);
     changed = true;
-    std::fprintf(out, "  %-7s %s\n", what, text.c_str());
+    show_line(out, "  %-7s %s", what, text.c_str());
   };
   auto change = [&](const char* what, const std::string& from, const std::string& to) {
     if (from != to) note(what, from + " -> " + to);
@@ -78,7 +79,7 @@ void show_entry(const entry_result& result, const char* module_name, std::FILE* 
     note("posting", std::to_string(posting.amount) + ", flag " + std::to_string(posting.post_flag));
   if (!changed) std::fputs("the account is unchanged\n", out);
   if (result.page_before != result.page_after)
-    std::fprintf(out, "page %s -> %s\n", result.page_before.c_str(), result.page_after.c_str());
-  for (const std::string& call : result.channel_calls) std::fprintf(out, "channel call %s\n", call.c_str());
+    show_line(out, "page %s -> %s", result.page_before.c_str(), result.page_after.c_str());
+  for (const std::string& call : result.channel_calls) show_line(out, "channel call %s", call.c_str());
   if (result.logged_off) std::fputs("the user was logged off\n", out);
 }

@@ -2,9 +2,11 @@
 # The demo: a QELVO release made afresh from sample/release with the programs of a
 # build, a copy of the sample host folder to update, and the installer run on them
 # from A:. In a terminal the installer is yours to drive; without one (CI=true, or
-# standard input or output not a terminal) a scripted pass accepts every default,
-# leaves the release notes with ESC, and the result is shown. Last, mergemsg
-# --report says what either update mode does to each of the sysop's texts.
+# standard input or output not a terminal) a scripted pass accepts every default
+# and leaves the release notes with ESC (PC_KEYS, when set, types other keys).
+# Then the summary tells what the run did: where it installed, or that nothing
+# was installed. Last, mergemsg --report says what either update mode does to
+# each of the sysop's texts.
 #
 #   scripts/demo.sh [BUILD_FOLDER [INSTALLER ARGUMENT...]]
 #
@@ -25,7 +27,8 @@ screens=$demo/screens.txt
 keys_left=$demo/keys_left.txt
 children=$demo/children.log  # what pkunzip.exe and the compile step print
 report=$demo/report          # scratch folder of the merge reports
-scripted_keys='{Enter}{Enter}{Enter}{Enter}{Esc}'  # start, source, destination, UPDATE ALL, notes
+scripted_keys=${PC_KEYS:-'{Enter}{Enter}{Enter}{Enter}{Esc}'}  # start, source, destination, UPDATE ALL, notes
+run_started=$demo/run_started  # made just before the installer starts
 
 for program in installer/installer tools/mkdist/mkdist tools/pkunzip/pkunzip.exe tools/mergemsg/mergemsg module/libqelvo.so; do
   if [ ! -e "$build/$program" ]; then
@@ -68,21 +71,54 @@ show_final_screen() {
   awk '/^=== end/ { in_end = 1; rows = 0; next } in_end && rows < 25 { print; rows++ }' "$screens"
 }
 
-show_result() {
+# The folder the run installed into, empty when it installed nothing. Headless,
+# the folder the keys left (BBS and Enter) were meant for: the installer types
+# them last, in its destination. In the terminal, which prints those words
+# itself, the folder of C: whose files a run that ended well wrote.
+installed_folder() {
   local status=$1
+  if [ "$backend" = headless ]; then
+    if [ -s "$keys_left" ] && [ -n "$(head -n 1 "$keys_left")" ]; then sed -n 2p "$keys_left"; fi
+  elif [ "$status" -eq 0 ]; then
+    find "$drive_c" -type f -cnewer "$run_started" -printf '%h\n' | sort -u | head -n 1
+  fi
+}
+
+# C:\NAME for a folder of drive C:.
+dos_name() {
+  local inside=${1#"$drive_c"}
+  inside=${inside#/}
+  echo "C:\\${inside//\//\\}"
+}
+
+show_result() {
+  local status=$1 destination=$2
   echo
   echo "== The installer ended with status $status."
-  echo "== The host folder $host:"
-  (cd "$host" && ls -l)
-  echo "== QELVO.MDF names the module: $(grep -i '^Module Name:' "$host/QELVO.MDF" | tr -d '\r')"
+  if [ -z "$destination" ]; then
+    if [ "$status" -eq 0 ]; then
+      echo "== Nothing was installed: the run was left with ESC before the copy began."
+    else
+      echo "== The installation stopped before its end."
+    fi
+  else
+    echo "== Installed into $(dos_name "$destination"), the folder $destination:"
+    (cd "$destination" && ls -l)
+    echo "== QELVO.MDF names the module: $(grep -i '^Module Name:' "$destination/QELVO.MDF" | tr -d '\r')"
+  fi
   if [ -s "$children" ]; then
     echo "== What the programs the installer started printed ($children):"
     cat "$children"
   fi
-  echo "== QELVO.MSG: the operator's old copy (sample/host) against the merged one:"
-  if diff -u --strip-trailing-cr --label "old QELVO.MSG" --label "merged QELVO.MSG" \
-    "$root/sample/host/QELVO.MSG" "$host/QELVO.MSG"; then
-    echo "(no difference: nothing was merged into C:\\DRUMO)"
+  if [ -z "$destination" ]; then return; fi
+  if [ "$destination" -ef "$host" ]; then
+    echo "== QELVO.MSG: the operator's old copy (sample/host) against the merged one:"
+    if diff -u --strip-trailing-cr --label "old QELVO.MSG" --label "merged QELVO.MSG" \
+      "$root/sample/host/QELVO.MSG" "$host/QELVO.MSG"; then
+      echo "(no difference: nothing was merged into C:\\DRUMO)"
+    fi
+  else
+    echo "== $(dos_name "$destination") had no QELVO.MSG of an operator to merge: it holds the release's."
   fi
 }
 
@@ -103,15 +139,19 @@ show_update_reports() {
   done
 }
 
+# How the host would start where the run installed: on the PC, the keys it left
+# in the keyboard buffer start it there.
 show_host_hint() {
+  local destination=$1
   echo
-  if [ -s "$keys_left" ]; then
-    echo "== The installer typed $(head -n 1 "$keys_left") for $(sed -n 2p "$keys_left")."
-  fi
-  if [ -x "$host/BBS" ]; then
+  echo "== On the PC the command interpreter would now run BBS in $(dos_name "$destination")."
+  if [ -x "$destination/BBS" ]; then
     echo "== Start the host in the installed folder, as the typed BBS would:"
-    echo "   cd $host && ./BBS"
+    echo "   cd $destination && ./BBS"
     echo "   or give it its command lines as arguments, one each: ./BBS modules \"logon 0 SYSOP\" \"enter 0 IV=YES KG=GOLD\" \"account SYSOP\""
+  elif [ -x "$build/host/BBS" ]; then
+    echo "== The demo put the host stand-in BBS into C:\\DRUMO only. Put it into $(dos_name "$destination") and start it there:"
+    echo "   bash $root/host/install_host_programs.sh $destination $build && cd $destination && ./BBS"
   else
     echo "== The host stand-in BBS is not in this build yet. Once it is, the demo puts it into"
     echo "   C:\\DRUMO and the host starts there with: cd $host && ./BBS"
@@ -122,19 +162,23 @@ make_release
 echo "== Release disks in $disks (drive A:), host folder $host (C:\\DRUMO)."
 
 status=0
+touch "$run_started"
 if is_interactive; then
+  backend=terminal
   echo "== Running the installer in this terminal (80x25 or larger):"
   echo "   $(terminal_command)"
   # The terminal back end prints the keys left below the final screen itself.
   run_installer PC_BACKEND=terminal || status=$?
 else
+  backend=headless
   echo "== No terminal here: in one, the demo would run"
   echo "   $(terminal_command)"
   echo "== A scripted headless pass instead, keys $scripted_keys:"
   run_installer PC_BACKEND=headless PC_KEYS="$scripted_keys" PC_DUMP="$screens" PC_KEYS_LEFT="$keys_left" || status=$?
   show_final_screen
 fi
-show_result "$status"
+destination=$(installed_folder "$status")
+show_result "$status" "$destination"
 show_update_reports
-show_host_hint
+if [ -n "$destination" ]; then show_host_hint "$destination"; fi
 exit "$status"

@@ -17,7 +17,7 @@ usage() {
 }
 [ $# -eq 1 ] || usage
 
-build=(cmake ninja-build g++ libzip-dev libsqlite3-dev)
+build=(cmake ninja-build g++ libzip-dev libsqlite3-dev libedit-dev)
 case $1 in
   demo) packages=("${build[@]}") ;;
   # dpkg-dev and file: the test of the package builds one (dpkg-shlibdeps).

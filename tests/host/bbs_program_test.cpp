@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/host/host_fixture.h"
+#include "tests/common/table.h"
 #include "tests/host/program_runner.h"
 
 using host_testing::quoted;
 using host_testing::run_program;
+using testing_support::for_each_row;
 
 namespace {
 
@@ -71,19 +73,109 @@ TEST_F(BbsProgram, AFailedCommandSaysWhyAndEndsNonzero) {
   std::filesystem::create_symlink("/proc/self/mem", folder / "BROKEN.LOG");  // reading at 0 is an I/O error
   ASSERT_EQ(mkfifo((folder / "PIPE").c_str(), 0600), 0);
   const host_testing::program_run run =
-      run_program(folder.path(), bbs + " 'enter 0 IV=YES' 'account NOBODY' 'frobnicate' 'logon 9 X'"
+      run_program(folder.path(), bbs + " 'enter 0 IV=YES' 'account NOBODY' 'logon 9 X'"
                                        " 'log ACTIONS' 'log broken.log' 'log PIPE' 'log none'");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out,
             "error: no user on channel 0\n"
             "error: no account NOBODY\n"
-            "error: unknown command frobnicate (help lists them)\n"
             "error: no channel 9\n"
             "error: action log ACTIONS cannot be read (Is a directory)\n"
             "error: action log broken.log cannot be read (Input/output error)\n"
             "error: action log PIPE cannot be read (not a regular file)\n"
             "error: no action log none\n");
   EXPECT_EQ(run.err, "");
+}
+
+// A command line that lacks a value, has one too many or names no command says
+// which, and the commands follow as help lists them.
+TEST_F(BbsProgram, AMistypedCommandSaysWhatIsWrongAndListsTheCommands) {
+  const host_testing::program_run help = run_program(folder.path(), bbs + " help");
+  ASSERT_EQ(help.status, 0) << help.err;
+  ASSERT_NE(help.out.find("logon CHANNEL USERID   a user comes on to a channel\n"), std::string::npos) << help.out;
+  struct row {
+    std::string input;
+    std::string error;
+  };
+  const row rows[] = {
+      {"logon", "logon needs CHANNEL USERID"},
+      {"logon 0", "logon needs CHANNEL USERID; USERID is missing"},
+      {"LOGON x ANN", "logon: x is no channel number"},
+      {"logon 0 ANN BOB", "logon takes only CHANNEL USERID, not BOB"},
+      {"enter", "enter needs CHANNEL LINE"},
+      {"enter 99999 IV=YES", "enter: 99999 is no channel number"},
+      {"logoff", "logoff needs CHANNEL"},
+      {"logoff 0 now", "logoff takes only CHANNEL, not now"},
+      {"account", "account needs USERID"},
+      {"account ANN BOB", "account takes only USERID, not BOB"},
+      {"frob 1 2", "no command frob"},
+      {"quit", "no command quit"},  // the console's own: the one-shot form has none
+      {"RED\x1B[D\x1B[D", "no command RED\\x1B[D\\x1B[D"},
+  };
+  for_each_row(rows, [&](const row& r) {
+    const host_testing::program_run run = run_program(folder.path(), bbs + " " + quoted(r.input));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "error: " + r.error + "\n" + help.out);
+    EXPECT_EQ(run.err, "");
+  });
+}
+
+// The status is the last command's, as a shell's: a blank line is no command,
+// and quit or the input's end keeps what the last command left.
+TEST_F(BbsProgram, TheStatusIsTheLastCommands) {
+  struct row {
+    std::vector<std::string> input;
+    int status;
+  };
+  const row rows[] = {
+      {{"account NOBODY", "modules"}, 0},
+      {{"modules", "account NOBODY"}, 1},
+      {{"account NOBODY", "", "  "}, 1},
+      {{"logon 0 ANN", "logon 0 BOB", "logoff 0"}, 0},
+      {{}, 0},
+  };
+  for_each_row(rows, [&](const row& r) {
+    std::string lines, arguments;
+    for (const std::string& line : r.input) {
+      lines += line + "\n";
+      arguments += " " + quoted(line);
+    }
+    testing_support::write_file(folder / "script", lines);
+    EXPECT_EQ(run_program(folder.path(), bbs + " <script").status, r.status) << "console";
+    testing_support::write_file(folder / "script", lines + " QUIT \nmodules\n");
+    EXPECT_EQ(run_program(folder.path(), bbs + " <script").status, r.status) << "console with quit";
+    if (!r.input.empty()) EXPECT_EQ(run_program(folder.path(), bbs + arguments).status, r.status) << "one-shot";
+  });
+}
+
+// Control bytes in a user ID, a key name, a log and a notice reach the operator
+// as the module writes them into its action log, so one convention reads all.
+TEST_F(BbsProgram, ControlBytesAreShownEscapedWhereverTheConsolePrintsThem) {
+  testing_support::write_file(folder / "ODD.MDF", "Module Name: Odd\r\nLibrary: no\x1B[2J.so\r\nInit Entry: E\r\n");
+  testing_support::write_file(folder / "FOREIGN.LOG", "raw \x1B]0;title\x07 end\r\n");
+  testing_support::write_file(folder / "script",
+                              "logon 0 EVE\x1B[2J\nenter 0 KG=A\x08Z\naccount EVE\x1B[2J\nchannels\nlog\nlog FOREIGN.LOG\n");
+  const host_testing::program_run run = run_program(folder.path(), bbs + " --channels 1 <script");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "EVE\\x1B[2J is on channel 0\n"
+            "Account Actions returned 0\n"
+            "the user saw nothing\n"
+            "the account changed:\n"
+            "  keys    given A\\x08Z\n"
+            "account EVE\\x1B[2J\n"
+            "  class   NEW (perm 1, days 0, msg 0)\n"
+            "  flags   0x00000000\n"
+            "  keys    A\\x08Z\n"
+            "  credits 0 (paid 0)\n"
+            "channel 0: EVE\\x1B[2J on page MAIN\n"
+            "12/22/26 10:20:30 EVE\\x1B[2J [****************************************]\n"
+            "12/22/26 10:20:30   [KG=A\\x08Z]\n"
+            "12/22/26 10:20:30 key give [A\\x08Z]\n"
+            "raw \\x1B]0;title\\x07 end\\x0D\n");
+  const std::string notice = "12/22/26 10:20:30 module library not in the host folder: no\\x1B[2J.so\n";
+  EXPECT_EQ(run.err, "notice: " + notice);
+  EXPECT_EQ(testing_support::read_file(folder / "OPERATOR.LOG"), notice);
 }
 
 TEST_F(BbsProgram, AHostFolderThatIsGoneStopsTheStart) {
