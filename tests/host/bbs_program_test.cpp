@@ -144,7 +144,9 @@ TEST_F(BbsProgram, TheStatusIsTheLastCommands) {
     EXPECT_EQ(run_program(folder.path(), bbs + " <script").status, r.status) << "console";
     testing_support::write_file(folder / "script", lines + " QUIT \nmodules\n");
     EXPECT_EQ(run_program(folder.path(), bbs + " <script").status, r.status) << "console with quit";
-    if (!r.input.empty()) EXPECT_EQ(run_program(folder.path(), bbs + arguments).status, r.status) << "one-shot";
+    if (!r.input.empty()) {
+      EXPECT_EQ(run_program(folder.path(), bbs + arguments).status, r.status) << "one-shot";
+    }
   });
 }
 
