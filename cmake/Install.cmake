@@ -1,7 +1,7 @@
 # Where an installation puts things (make install, make package), relative to
 # its prefix, and the rule for the installed programs.
 #
-#   qelvo_install_program(target)   the program to the bin folder, with its man page
+#   qelvo_install_program(target "what it does")   the program to the bin folder, with its man page
 #
 # The installer and pkunzip.exe are DOS programs that mkdist puts on release
 # disks, not commands: they go to QELVO_INSTALL_PROGRAMS_DIR, where an installed
@@ -16,17 +16,21 @@ set(QELVO_INSTALL_DOC_DIR share/doc/qelvo)
 file(RELATIVE_PATH QELVO_PROGRAMS_FROM_BIN /${QELVO_INSTALL_BIN_DIR} /${QELVO_INSTALL_PROGRAMS_DIR})
 
 # The man pages are made by help2man from each program's --help and --version,
-# so the two never drift apart.
-option(QELVO_MAN_PAGES "Make the installed programs' man pages with help2man" OFF)
-if(QELVO_MAN_PAGES)
-  find_program(QELVO_HELP2MAN help2man)
-  find_program(QELVO_GZIP gzip)
-  if(NOT QELVO_HELP2MAN OR NOT QELVO_GZIP)
-    message(WARNING "QELVO_MAN_PAGES is on, but help2man or gzip is missing: no man pages are made")
-  endif()
+# so the two never drift apart; on by default where help2man and gzip are found.
+find_program(QELVO_HELP2MAN help2man)
+find_program(QELVO_GZIP gzip)
+if(QELVO_HELP2MAN AND QELVO_GZIP)
+  set(_man_pages_by_default ON)
+else()
+  set(_man_pages_by_default OFF)
+endif()
+option(QELVO_MAN_PAGES "Make the installed programs' man pages with help2man" ${_man_pages_by_default})
+if(QELVO_MAN_PAGES AND (NOT QELVO_HELP2MAN OR NOT QELVO_GZIP))
+  message(WARNING "QELVO_MAN_PAGES is on, but help2man or gzip is missing: no man pages are made")
 endif()
 
-function(qelvo_install_program target)
+#   qelvo_install_program(target "what it does")   the text is the man page's NAME line
+function(qelvo_install_program target what_it_does)
   install(TARGETS ${target} RUNTIME DESTINATION ${QELVO_INSTALL_BIN_DIR})
   if(NOT QELVO_MAN_PAGES OR NOT QELVO_HELP2MAN OR NOT QELVO_GZIP)
     return()
@@ -38,7 +42,7 @@ function(qelvo_install_program target)
   set(page ${CMAKE_CURRENT_BINARY_DIR}/${name}.1)
   add_custom_command(
     OUTPUT ${page}.gz
-    COMMAND ${QELVO_HELP2MAN} --no-info --output=${page} $<TARGET_FILE:${target}>
+    COMMAND ${QELVO_HELP2MAN} --no-info --name=${what_it_does} --output=${page} $<TARGET_FILE:${target}>
     COMMAND ${QELVO_GZIP} -9nf ${page}
     DEPENDS ${target}
     COMMENT "Making the man page of ${name} from its --help and --version"

@@ -27,6 +27,9 @@ macro(qelvo_test_folder folder)
   set(QELVO_TESTS_REACH_${folder} ${_tests_REACHES})
 endmacro()
 
+# The command line of the host and the tools (not the installer's): --help,
+# --version, wrong options, the hint for a Linux path where DOS paths are read.
+qelvo_layer(command_line   PUBLIC command_line.h dos_path_hint.h)
 # The one ASCII case mapping, for everything above it but the module, which
 # shares no code with the installer's side.
 qelvo_layer(platform/ascii PUBLIC ascii.h)
@@ -46,15 +49,15 @@ qelvo_layer(installer      USES msgfile textui)
 qelvo_layer(module         PUBLIC host.h qelvo.h)
 # The host folder's files that the host and its message compiler share.
 qelvo_layer(hostfiles      USES platform/ascii PUBLIC host_folder.h mcv_format.h)
-qelvo_layer(host           USES module hostfiles)
+qelvo_layer(host           USES module hostfiles command_line)
 # The outside programs and the build's own tools, each on what it needs.
 qelvo_layer(tools/common   PUBLIC whole_file.h words.h)
-qelvo_layer(tools/pkunzip  USES support)
-qelvo_layer(tools/kalmex   USES msgfile hostfiles)
-qelvo_layer(tools/mergemsg USES msgfile)
-qelvo_layer(tools/mkdist   USES support tools/common)
-qelvo_layer(tools/screengen USES platform/ascii platform/pc tools/common)
-qelvo_layer(tools/screenview USES textui)
+qelvo_layer(tools/pkunzip  USES support command_line)
+qelvo_layer(tools/kalmex   USES msgfile hostfiles command_line)
+qelvo_layer(tools/mergemsg USES msgfile command_line)
+qelvo_layer(tools/mkdist   USES support tools/common command_line)
+qelvo_layer(tools/screengen USES platform/ascii platform/pc tools/common command_line)
+qelvo_layer(tools/screenview USES textui command_line)
 
 qelvo_test_folder(tests/dos       REACHES platform/dos)
 qelvo_test_folder(tests/pc        REACHES platform/pc)

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "command_line/command_line.h"
 #include "host/console.h"
 #include "host/host_state.h"
 #include "host/session.h"
@@ -15,18 +16,39 @@ namespace {
 
 constexpr int exit_cannot_start = 2;
 
-void usage() {
-  std::fputs(
-      "usage: BBS [--folder DIR] [--channels N] [COMMAND-LINE ...]\n"
-      "Without command lines, BBS reads commands from its console until quit.\n"
-      "With them, it runs each argument as one command line and ends: for example\n"
-      "  BBS \"logon 0 SYSOP\" \"enter 0 IV=YES KG=GOLD\" \"account SYSOP\"\n"
-      "Settings: HOST_CLOCK=\"YYYY-MM-DD HH:MM:SS\" stops the clock, HOST_TRACE=1\n"
-      "writes every account operation to standard error as it returns.\n",
-      stderr);
-}
+enum option_key { folder_option, channels_option };
+constexpr program_option options[] = {
+    {folder_option, "folder", 0, "DIR"},
+    {channels_option, "channels", 0, "N"},
+};
 
 constexpr int max_channel_count = 1000;
+
+// The options come first: every argument from the first other one on is a
+// command line, whatever it begins with ("--" ends the options too).
+constexpr program_description bbs_program = {
+    .name = "BBS",
+    .usage = "[--folder DIR] [--channels N] [COMMAND-LINE ...]",
+    .summary =
+        "The host stand-in: started in its host folder, it loads the modules of the\n"
+        "folder's .MDF files and keeps the accounts in ACCOUNTS.DB there. Without\n"
+        "command lines, BBS reads commands from its console until quit. With them,\n"
+        "it runs each argument as one command line and ends, for example\n"
+        "  BBS \"logon 0 SYSOP\" \"enter 0 IV=YES KG=GOLD\" \"account SYSOP\"\n"
+        "The command help lists the commands.\n",
+    .options_help =
+        "      --folder DIR      the host folder (default: the current folder)\n"
+        "      --channels N      the number of channels, 1 to 1000 (default: 4)\n",
+    .epilogue =
+        "Settings: HOST_CLOCK=\"YYYY-MM-DD HH:MM:SS\" stops the clock, HOST_TRACE=1\n"
+        "writes every account operation to standard error as it returns.\n"
+        "\n"
+        "Exit status, as a shell's is the status of its last command:\n"
+        "  0  the last command line ran (or none was given)\n"
+        "  1  the last command line failed\n"
+        "  2  a wrong option or argument, or the host cannot start\n",
+    .options = options,
+};
 
 // The number that --channels gives, or 0 when it is no number of 1 to max_channel_count.
 int channel_count(const char* text) {
@@ -40,33 +62,28 @@ int channel_count(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  command_line given;
+  const int status = read_command_line(bbs_program, argc, argv, given);
+  if (status != command_line_accepted) return status;
   std::string folder = ".";  // the host makes it absolute when it enters it
   int channels = default_channel_count;
-  int first_command = 1;
-  for (; first_command < argc; ++first_command) {
-    const char* argument = argv[first_command];
-    if (std::strcmp(argument, "--folder") == 0 && first_command + 1 < argc) {
-      folder = argv[++first_command];
-    } else if (std::strcmp(argument, "--channels") == 0 && first_command + 1 < argc) {
-      channels = channel_count(argv[++first_command]);
-    } else if (std::strcmp(argument, "--help") == 0) {
-      usage();
-      return 0;
-    } else {
-      break;
+  for (const given_option& option : given.options) {
+    if (option.key == folder_option) folder = option.value;
+    if (option.key != channels_option) continue;
+    channels = channel_count(option.value);
+    if (channels == 0) {
+      return wrong_use(bbs_program, "--channels takes a number of 1 to %d, not %s", max_channel_count,
+                       shown_value(option.value));
     }
   }
-  if (channels < 1 || channels > max_channel_count) {
-    std::fprintf(stderr, "BBS: --channels takes a number of 1 to %d\n", max_channel_count);
-    usage();
-    return exit_cannot_start;
-  }
+  const int first_command = argc - static_cast<int>(given.operands.size());
   std::string reason;
   if (!host_start(folder, stderr, static_cast<int16_t>(channels), reason)) {
     std::fprintf(stderr, "BBS cannot start: %s\n", reason.c_str());
     return exit_cannot_start;
   }
-  const int status = first_command == argc ? run_console() : run_command_arguments(argv + first_command, argv + argc);
+  const int last_status =
+      first_command == argc ? run_console() : run_command_arguments(argv + first_command, argv + argc);
   host_stop();
-  return status;
+  return last_status;
 }

@@ -30,9 +30,9 @@ bool fits_a_path(const char* path) { return std::strlen(path) <= merge_path_capa
 
 void take_arguments(const char* old_path, const char* new_path, const char* output_path,
                     const char* update_language) {
-  if (!fits_a_path(new_path)) fatal_message("Can't open %s for input!", new_path);
-  if (!fits_a_path(old_path)) fatal_message("Can't open %s for input!", old_path);
-  if (!fits_a_path(output_path)) fatal_message("Can't open %s for output!", output_path);
+  if (!fits_a_path(new_path)) fatal_dos_message(dos_error_path_not_found, "Can't open %s for input!", new_path);
+  if (!fits_a_path(old_path)) fatal_dos_message(dos_error_path_not_found, "Can't open %s for input!", old_path);
+  if (!fits_a_path(output_path)) fatal_dos_message(dos_error_path_not_found, "Can't open %s for output!", output_path);
   bounded_copy(merge.old_path, old_path, sizeof merge.old_path);
   bounded_copy(merge.new_path, new_path, sizeof merge.new_path);
   bounded_copy(merge.output_path, output_path, sizeof merge.output_path);
@@ -42,18 +42,18 @@ void take_arguments(const char* old_path, const char* new_path, const char* outp
 
 void open_merge_files() {
   merge.new_file.reset(dos_fopen(merge.new_path, "rb"));
-  if (!merge.new_file) fatal_message("Can't open %s for input!", merge.new_path);
+  if (!merge.new_file) fatal_dos_message(dos_last_error(), "Can't open %s for input!", merge.new_path);
   merge.old_file.reset(dos_fopen(merge.old_path, "rb"));
   if (!merge.old_file) {
     // No old copy under its work name: the installed file itself becomes it.
     if (dos_rename(merge.output_path, merge.old_path) != 0) {
-      fatal_message("Error in renaming %s to %s!", merge.output_path, merge.old_path);
+      fatal_dos_message(dos_last_error(), "Error in renaming %s to %s!", merge.output_path, merge.old_path);
     }
     merge.old_file.reset(dos_fopen(merge.old_path, "rb"));
-    if (!merge.old_file) fatal_message("Can't open %s for input!", merge.old_path);
+    if (!merge.old_file) fatal_dos_message(dos_last_error(), "Can't open %s for input!", merge.old_path);
   }
   merge.output_file.reset(dos_fopen(merge.output_path, "wb"));
-  if (!merge.output_file) fatal_message("Can't open %s for output!", merge.output_path);
+  if (!merge.output_file) fatal_dos_message(dos_last_error(), "Can't open %s for output!", merge.output_path);
   attach_input(&merge.new_input, merge.new_file.get());
   attach_input(&merge.old_input, merge.old_file.get());
   attach_output(&merge.output, merge.output_file.get());

@@ -18,13 +18,15 @@ usage() {
 [ $# -eq 1 ] || usage
 
 build=(cmake ninja-build g++ libzip-dev libsqlite3-dev libedit-dev)
+# help2man makes the installed programs' man pages from their --help and
+# --version (make, make install, make package, and the test of the package).
 case $1 in
-  demo) packages=("${build[@]}") ;;
+  demo) packages=("${build[@]}" help2man) ;;
   # dpkg-dev and file: the test of the package builds one (dpkg-shlibdeps).
-  test) packages=("${build[@]}" libgtest-dev libgmock-dev tmux dpkg-dev file) ;;
+  test) packages=("${build[@]}" help2man libgtest-dev libgmock-dev tmux dpkg-dev file) ;;
   fuzz) packages=("${build[@]}" clang) ;;
   bench) packages=("${build[@]}" libbenchmark-dev unzip) ;;
-  package) packages=("${build[@]}" dpkg-dev file) ;;
+  package) packages=("${build[@]}" help2man dpkg-dev file) ;;
   *) usage ;;
 esac
 

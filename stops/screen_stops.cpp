@@ -109,6 +109,14 @@ void report(bool blink, const std::string& message) {
   dos_fclose(log);
 }
 
+// Nothing in formatting the message can begin a stop, so the stop begins here.
+[[noreturn]] void fatal_stop(const std::string& message) {
+  begin_stop();
+  report(true, message);
+  cursor_shape(cursor_underline);
+  return_to_recovery_point(fatal_exit_status);
+}
+
 }  // namespace
 
 void catastrophe_report(bool blink, const char* format, ...) {
@@ -120,14 +128,20 @@ void catastrophe_report(bool blink, const char* format, ...) {
 }
 
 void fatal_message(const char* format, ...) {
-  begin_stop();
   va_list arguments;
   va_start(arguments, format);
-  std::string message = formatted(format, arguments);
+  const std::string message = formatted(format, arguments);
   va_end(arguments);
-  report(true, message);
-  cursor_shape(cursor_underline);
-  return_to_recovery_point(fatal_exit_status);
+  fatal_stop(message);
+}
+
+// The box shows the installer's own text; the DOS error is not part of it.
+void fatal_dos_message(int, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  const std::string message = formatted(format, arguments);
+  va_end(arguments);
+  fatal_stop(message);
 }
 
 void out_of_memory_stop() {

@@ -3,6 +3,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include "platform/dos/dos.h"
 
 #include "support/fatal.h"
 #include "support/mem.h"
@@ -16,6 +19,7 @@ constexpr size_t message_capacity = 1024;
 
 struct console_stop_state {
   char last_message[message_capacity] = "";  // for last_fatal_message
+  const char* program_name = nullptr;        // before every message; null: none
 };
 console_stop_state state;
 
@@ -27,8 +31,14 @@ console_stop_state state;
   throw recovery_return{status};
 }
 
-void report(const char* format, va_list arguments) {
+// reason, when there is one, follows the message after ": ".
+void report(const char* reason, const char* format, va_list arguments) {
   std::vsnprintf(state.last_message, sizeof state.last_message, format, arguments);
+  if (reason != nullptr) {
+    const std::string with_reason = std::string(state.last_message) + ": " + reason;
+    std::snprintf(state.last_message, sizeof state.last_message, "%s", with_reason.c_str());
+  }
+  if (state.program_name != nullptr) std::fprintf(stderr, "%s: ", state.program_name);
   std::fprintf(stderr, "%s\n", state.last_message);
 }
 
@@ -36,10 +46,12 @@ void report(const char* format, va_list arguments) {
 
 const char* last_fatal_message() { return state.last_message; }
 
+void name_program_in_stops(const char* program_name) { state.program_name = program_name; }
+
 void catastrophe_report(bool, const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  report(format, arguments);
+  report(nullptr, format, arguments);
   va_end(arguments);
 }
 
@@ -49,7 +61,16 @@ void fatal_message(const char* format, ...) {
   ++fatal_count;
   va_list arguments;
   va_start(arguments, format);
-  report(format, arguments);
+  report(nullptr, format, arguments);
+  va_end(arguments);
+  return_to_recovery_point(fatal_exit_status);
+}
+
+void fatal_dos_message(int dos_error, const char* format, ...) {
+  ++fatal_count;
+  va_list arguments;
+  va_start(arguments, format);
+  report(dos_error_reason(dos_error).c_str(), format, arguments);
   va_end(arguments);
   return_to_recovery_point(fatal_exit_status);
 }

@@ -12,6 +12,11 @@
 
 [[noreturn]] void fatal_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// The same stop for a DOS call that failed with dos_error: the installer's box
+// and CATASTRO.TXT show the message as it is; the console stops add the reason,
+// "MESSAGE: access denied (DOS error 5)".
+[[noreturn]] void fatal_dos_message(int dos_error, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
 // Paints the catastrophe box with the date, the time and the message, and appends
 // the same line to CATASTRO.TXT (console stops: the message on standard error).
 // blink: the box frame blinks (fatal_message), or not (out of memory).
@@ -23,5 +28,10 @@ void catastrophe_report(bool blink, const char* format, ...) __attribute__((form
 // program can provoke many stops one after the other.
 extern int16_t fatal_count;
 
-// Console stops: the text of the last stop's message ("" before the first).
+// Console stops: the text of the last stop's message ("" before the first),
+// with its reason, without the program's name.
 const char* last_fatal_message();
+
+// Console stops: the program's name, written with ": " before every message
+// on standard error (a tool names itself; tests leave it unset).
+void name_program_in_stops(const char* program_name);

@@ -35,6 +35,10 @@ enum dos_error_code : int {
 };
 int dos_last_error();
 
+// The reason a program tells for a DOS error: DOS's words for the code and the
+// code, "access denied (DOS error 5)"; "DOS error N" for a code without words.
+std::string dos_error_reason(int code);
+
 // Re-reads the settings and starts over: drives, current drive and folders,
 // searches. Open files stay open. Runs by itself before the first DOS call.
 void dos_reload_settings();

@@ -211,10 +211,11 @@ TEST_F(BbsProgram, AFolderWithoutAnyModuleStillStarts) {
   const host_testing::program_run run = run_program(empty.path(), bbs + " modules 'logon 0 ANN' 'enter 0 IV=YES'");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "no module is loaded\nANN is on channel 0\nerror: no module is loaded\n");
-  for (const char* count : {"0", "1001", "4x", "99999999999", ""}) {
+  for (const std::string count : {"0", "1001", "4x", "99999999999", ""}) {
     const host_testing::program_run refused = run_program(empty.path(), bbs + " --channels '" + count + "' modules");
     EXPECT_EQ(refused.status, 2) << count;
-    EXPECT_EQ(refused.err.substr(0, 44), "BBS: --channels takes a number of 1 to 1000\n") << count;
+    EXPECT_EQ(refused.err, "BBS: --channels takes a number of 1 to 1000, not " + (count.empty() ? "\"\"" : count) +
+                               "\nUsage: BBS [--folder DIR] [--channels N] [COMMAND-LINE ...]\n");
   }
 }
 

@@ -117,15 +117,17 @@ struct faulty_file {
   const char* message;  // what kalmex says about it
 };
 
+// kalmex's own faults name the option's line; the scanner's messages are its own.
 TEST(Kalmex, FaultsNameTheFileAndTheOptionAndKeepTheEarlierFile) {
   const faulty_file rows[] = {
-      {"LOGON {YES}\r\nlogon {NO}\r\n", "Option logon is defined twice in QELVO.MSG"},
-      {"A {x}\r\nLANGUAGE {English/ANSI}\r\n", "LANGUAGE must be the first option in QELVO.MSG"},
-      {"LANGUAGE {English/ANSI},,{Dansk}\r\n", "Language 1 of LANGUAGE is missing in QELVO.MSG"},
-      {"A {x},{y}\r\n", "Option A has 2 versions, but QELVO.MSG has 1 languages"},
-      {"ABCDEFGHI {x}\r\n", "Option name \"ABCDEFGH...\" is too long in QELVO.MSG"},
-      {"BYE {never closed\r\n", "After \"BYE {\", we can't find a normal \"}\" in QELVO.MSG"},
-      {"A {x}{y}\r\n", "The alternate language versions of A in QELVO.MSG\nneed to be separated by commas"},
+      {"LOGON {YES}\r\nA {x}\r\n\r\nlogon {NO}\r\n",
+       "kalmex: QELVO.MSG:4: option logon is defined twice (first on line 1)"},
+      {"A {x\r\ny}\r\nLANGUAGE {English/ANSI}\r\n", "kalmex: QELVO.MSG:3: LANGUAGE must be the first option"},
+      {"LANGUAGE {English/ANSI},,{Dansk}\r\n", "kalmex: QELVO.MSG:1: language 1 of LANGUAGE is missing"},
+      {"\r\nA {x},{y}\r\n", "kalmex: QELVO.MSG:2: option A has 2 versions, but the file has 1 languages"},
+      {"ABCDEFGHI {x}\r\n", "kalmex: Option name \"ABCDEFGH...\" is too long in QELVO.MSG"},
+      {"BYE {never closed\r\n", "kalmex: After \"BYE {\", we can't find a normal \"}\" in QELVO.MSG"},
+      {"A {x}{y}\r\n", "kalmex: The alternate language versions of A in QELVO.MSG\nneed to be separated by commas"},
   };
   testing_support::for_each_row(rows, [](const faulty_file& row) {
     testing_support::temp_dir folder;
@@ -180,11 +182,11 @@ TEST(Kalmex, DamagedFoldersNameTheFileAndTheReason) {
        "", "kalmex: QUORVANE.MSG is a folder, not a message file\n"},
       {"a message file without read permission",
        [](const fs::path& folder) { fs::permissions(folder / "QELVO.MSG", fs::perms::none); }, "",
-       "Cannot open QELVO.MSG: access denied (DOS error 5)\n"
+       "kalmex: Cannot open QELVO.MSG: access denied (DOS error 5)\n"
        "kalmex: QELVO.MSG is not compiled; qelvo.mcv is left as it was\n"},
       {"a folder where the compiled file goes",
        [](const fs::path& folder) { fs::create_directory(folder / "qelvo.mcv"); }, "",
-       "Cannot replace {folder}/qelvo.mcv: Is a directory\n"
+       "kalmex: Cannot replace {folder}/qelvo.mcv: Is a directory\n"
        "kalmex: QELVO.MSG is not compiled; qelvo.mcv is left as it was\n"},
       {"a folder that cannot be written",
        [](const fs::path& folder) {
@@ -192,7 +194,7 @@ TEST(Kalmex, DamagedFoldersNameTheFileAndTheReason) {
          fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
                                      fs::perms::others_exec);
        },
-       "", "Cannot create a temporary beside {folder}/quorvane.mcv: Permission denied\n"
+       "", "kalmex: Cannot create a temporary beside {folder}/quorvane.mcv: Permission denied\n"
        "kalmex: QUORVANE.MSG is not compiled; quorvane.mcv is left as it was\n"},
       {"a folder that cannot be listed",
        [](const fs::path& folder) {

@@ -78,7 +78,7 @@ TEST_F(merge_files, StopsNamingTheFile) {
       {"a scanner stop in the new file", "A {a}\r\n", "A {n}{m}\r\n",
        "The alternate language versions of A in the .MSG file\nneed to be separated by commas"},
       {"no old file and no output to take its place", std::nullopt, "A {n}\r\n",
-       "Error in renaming C:\\OUT.MSG to C:\\OLD.MSG!"},
+       "Error in renaming C:\\OUT.MSG to C:\\OLD.MSG!: file not found (DOS error 2)"},
   };
   for_each_row(rows, [&](const stop_row& row) { EXPECT_EQ(run(row.old_file, row.new_file, update_new), row.message); });
 }
@@ -86,13 +86,13 @@ TEST_F(merge_files, StopsNamingTheFile) {
 TEST_F(merge_files, StopsWhenAFileCannotBeOpened) {
   folder_.put("OLD.MSG", "A {a}\r\n");
   EXPECT_EQ(stop_message_of([] { merge_text_blocks("C:\\OLD.MSG", "C:\\MISSING.MSG", "C:\\OUT.MSG", nullptr); }),
-            "Can't open C:\\MISSING.MSG for input!");
+            "Can't open C:\\MISSING.MSG for input!: file not found (DOS error 2)");
   EXPECT_EQ(run("A {a}\r\n", "A {n}\r\n", update_new, "C:\\NODIR\\OUT.MSG"),
-            "Can't open C:\\NODIR\\OUT.MSG for output!");
+            "Can't open C:\\NODIR\\OUT.MSG for output!: path not found (DOS error 3)");
   // A path DOS could not hold is refused, not cut to another file's name.
   const std::string long_path = "C:\\" + std::string(72, 'D') + "\\OUT.MSG";
   EXPECT_EQ(run("A {a}\r\n", "A {n}\r\n", update_new, long_path.c_str()),
-            "Can't open " + long_path + " for output!");
+            "Can't open " + long_path + " for output!: path not found (DOS error 3)");
 }
 
 // A folder that lets OLD.MSG be renamed but not read.
@@ -114,7 +114,7 @@ TEST_F(merge_files, StopsWhenTheRenamedOldFileCannotBeOpened) {
     dos_calls.open = open_refusing_old;
     message = stop_message_of([] { merge_text_blocks("C:\\OLD.MSG", "C:\\NEW.MSG", "C:\\OUT.MSG", nullptr); });
   }
-  EXPECT_EQ(message, "Can't open C:\\OLD.MSG for input!");
+  EXPECT_EQ(message, "Can't open C:\\OLD.MSG for input!: access denied (DOS error 5)");
   EXPECT_EQ(folder_.get("OLD.MSG"), "A {edited}\r\n");
 }
 

@@ -33,7 +33,7 @@ TEST(mergemsg, AStopPrintsItsMessageAndExitsWith70) {
   const auto run = run_mergemsg({"OLD.MSG", "NEW.MSG", "OUT.MSG"});
   EXPECT_EQ(run.exit_status, 70);
   EXPECT_EQ(run.errors,
-            "In NEW.MSG, LANGUAGE{} must be the very first option\n"
+            "mergemsg: In NEW.MSG, LANGUAGE{} must be the very first option\n"
             "mergemsg: the merge stopped; OUTPUT OUT.MSG is incomplete, OLD and NEW are as they were\n");
 }
 
@@ -41,12 +41,13 @@ TEST(mergemsg, HelpAndWrongArguments) {
   const auto help = run_mergemsg({"--help"});
   EXPECT_EQ(help.exit_status, 0);
   EXPECT_EQ(help.output.rfind("Usage: mergemsg [--resume] [--report] OLD NEW OUTPUT [LANGUAGE]\n", 0), 0u) << help.output;
-  EXPECT_NE(help.output.find("Exit status: 0"), std::string::npos);
+  EXPECT_NE(help.output.find("Exit status:\n  0   OUTPUT is complete\n"), std::string::npos);
   EXPECT_EQ(run_mergemsg({"OLD.MSG", "NEW.MSG"}).exit_status, 2);
   EXPECT_EQ(run_mergemsg({"A", "B", "C", "D", "E"}).exit_status, 2);
-  const auto unknown = run_mergemsg({"--resum", "A", "B", "C"});
-  EXPECT_EQ(unknown.exit_status, 2);
-  EXPECT_EQ(unknown.errors.rfind("mergemsg: no option --resum\n", 0), 0u) << unknown.errors;
+  const auto ambiguous = run_mergemsg({"--re", "A", "B", "C"});
+  EXPECT_EQ(ambiguous.exit_status, 2);
+  EXPECT_EQ(ambiguous.errors.rfind("mergemsg: option --re is ambiguous (--resume, --report)\n", 0), 0u)
+      << ambiguous.errors;
   // The merge would cut it to 15 characters, which may name another language.
   EXPECT_EQ(run_mergemsg({"A", "B", "C", "English/ANSI-old"}).exit_status, 2);
 }
@@ -58,7 +59,8 @@ TEST(mergemsg, AMissingOldStopsUnlessResumeIsGiven) {
   folder.put("MYNOTES.MSG", "A {edited}\r\nB {b}\r\n");
   const auto refused = run_mergemsg({"OLDD.MSG", "NEW.MSG", "MYNOTES.MSG"});
   EXPECT_EQ(refused.exit_status, 2);
-  EXPECT_EQ(refused.errors.rfind("mergemsg: OLD OLDD.MSG can't be read: no such file;", 0), 0u) << refused.errors;
+  EXPECT_EQ(refused.errors.rfind("mergemsg: OLD OLDD.MSG can't be read: file not found (DOS error 2);", 0), 0u)
+      << refused.errors;
   EXPECT_NE(refused.errors.find("--resume"), std::string::npos) << refused.errors;
   EXPECT_EQ(folder.get("MYNOTES.MSG"), "A {edited}\r\nB {b}\r\n");
   EXPECT_FALSE(folder.has("OLDD.MSG"));
@@ -91,14 +93,16 @@ TEST(mergemsg, AFileItCannotUseIsNamedWithTheReason) {
   const unusable_row rows[] = {
       {"OLD a folder", {"FOLDER", "NEW.MSG", "OUT.MSG"}, 2, "mergemsg: OLD FOLDER can't be read: it is a folder;"},
       {"OLD in no folder", {"NODIR\\OLD.MSG", "NEW.MSG", "OUT.MSG"}, 2,
-       "mergemsg: OLD NODIR\\OLD.MSG can't be read: no such folder;"},
+       "mergemsg: OLD NODIR\\OLD.MSG can't be read: path not found (DOS error 3);"},
       {"NEW missing", {"OLD.MSG", "MISSING.MSG", "OUT.MSG"}, 70,
-       "mergemsg: NEW MISSING.MSG can't be read: no such file;"},
+       "mergemsg: NEW MISSING.MSG can't be read: file not found (DOS error 2);"},
       {"NEW a folder", {"OLD.MSG", "FOLDER", "OUT.MSG"}, 70, "mergemsg: NEW FOLDER can't be read: it is a folder;"},
       {"OUTPUT a folder", {"OLD.MSG", "NEW.MSG", "FOLDER"}, 70,
        "mergemsg: OUTPUT FOLDER can't be written: it is a folder;"},
       {"OUTPUT read-only", {"OLD.MSG", "NEW.MSG", "LOCKED.MSG"}, 70,
        "mergemsg: OUTPUT LOCKED.MSG can't be written: it is read-only;"},
+      {"OUTPUT in no folder", {"OLD.MSG", "NEW.MSG", "NODIR\\OUT.MSG"}, 70,
+       "mergemsg: OUTPUT NODIR\\OUT.MSG can't be written: path not found (DOS error 3);"},
   };
   for_each_row(rows, [&](const unusable_row& row) {
     const auto run = run_mergemsg(row.arguments);
@@ -108,6 +112,58 @@ TEST(mergemsg, AFileItCannotUseIsNamedWithTheReason) {
   });
   EXPECT_EQ(folder.get("LOCKED.MSG"), "A {kept}\r\n");
   EXPECT_EQ(folder.get("OLD.MSG"), "A {old}\r\n");
+}
+
+// A stop of the merge itself on a file keeps the installer's text and adds
+// the program's name before it and DOS's reason after it.
+TEST(mergemsg, AMergeStopOnAFileSaysWhy) {
+  drive_c_folder folder;
+  folder.put("NEW.MSG", "A {new}\r\n");
+  const auto run = run_mergemsg({"--resume", "GONE.MSG", "NEW.MSG", "ALSO.MSG"});
+  EXPECT_EQ(run.exit_status, 70);
+  EXPECT_EQ(run.errors.rfind("mergemsg: Error in renaming ALSO.MSG to GONE.MSG!: file not found (DOS error 2)\n"
+                             "mergemsg: the merge stopped;",
+                             0),
+            0u)
+      << run.errors;
+}
+
+struct host_path_row {
+  const char* input;  // a Linux path in place of OLD, NEW or OUTPUT
+  std::vector<std::string> arguments;
+  int exit_status;
+  std::string hint;  // the line that follows the first, "" none
+};
+
+// A Linux path that names nothing on the DOS drives is told how DOS paths are
+// read; "/" is DOS's separator too, so such a path that DOS finds still works.
+TEST(mergemsg, ALinuxPathThatNamesNothingIsToldHowDrivesAreMapped) {
+  drive_c_folder folder;
+  folder.put("OLD.MSG", "A {old}\r\n");
+  folder.put("NEW.MSG", "A {new}\r\n");
+  const std::string drives =
+      " is read as a DOS path: C: is the current folder unless DOS_DRIVE_C names another, and other drive letters "
+      "are the folders DOS_DRIVE_<letter> names";
+  const host_path_row rows[] = {
+      {"OLD above the drive", {"../INSTALL.MSG", "NEW.MSG", "OUT.MSG"}, 2,
+       "  ../INSTALL.MSG" + drives + " (with DOS_DRIVE_D=.. it is D:\\INSTALL.MSG).\n"},
+      {"NEW in a Linux folder", {"OLD.MSG", "/tmp/release/NEW.MSG", "OUT.MSG"}, 70,
+       "  /tmp/release/NEW.MSG" + drives + " (with DOS_DRIVE_D=/tmp/release it is D:\\NEW.MSG).\n"},
+      {"OUTPUT in the home folder", {"OLD.MSG", "NEW.MSG", "~/OUT.MSG"}, 70, "  ~/OUT.MSG" + drives + ".\n"},
+      {"a DOS name that is missing", {"OLDD.MSG", "NEW.MSG", "OUT.MSG"}, 2, ""},
+      {"a path DOS finds under /", {"/OLD.MSG", "./NEW.MSG", "OUT.MSG"}, 0, ""},
+  };
+  for_each_row(rows, [&](const host_path_row& row) {
+    const auto run = run_mergemsg(row.arguments);
+    EXPECT_EQ(run.exit_status, row.exit_status) << run.errors;
+    const size_t second_line = run.errors.find('\n') + 1;
+    const bool has_hint = run.errors.find(" is read as a DOS path") != std::string::npos;
+    if (row.hint.empty()) {
+      EXPECT_FALSE(has_hint) << run.errors;
+    } else {
+      EXPECT_EQ(run.errors.substr(second_line), row.hint);
+    }
+  });
 }
 
 struct language_row {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/ascii/ascii.h"
 #include "qelvo_version.h"
 #include "tests/common/table.h"
 #include "tests/common/temp_dir.h"
@@ -45,33 +46,37 @@ TEST(Package, NamedWithTheProjectVersionAndTheLibrariesItNeeds) {
 }
 
 struct program_row {
-  std::string input;   // the program, under the root
-  std::string arguments;
-  int status;          // as the program answers today
-  bool has_version;    // answers --version with "NAME (QELVO) VERSION"
+  std::string input;  // the program, under the root
+  std::string name;   // as it names itself
+  bool man_page;      // a command of bin/, with its page in share/man/man1
 };
 
-// Each program answers its usage as it does today; --version is checked for
-// the programs that have it (none yet: the rows say which).
-TEST(Package, EveryProgramRunsFromTheRoot) {
+// Every installed program answers --help and --version from the root, and each
+// command of bin/ has a man page made from them.
+TEST(Package, EveryProgramRunsFromTheRootWithItsVersionAndManPage) {
   const program_row rows[] = {
-      {"usr/bin/BBS", "--help", 0, false},
-      {"usr/bin/kalmex", "--help", 0, false},
-      {"usr/bin/mergemsg", "--help", 0, false},
-      {"usr/bin/mkdist", "", 2, false},
-      {"usr/lib/qelvo/pkunzip.exe", "", 1, false},
+      {"usr/bin/BBS", "BBS", true},
+      {"usr/bin/kalmex", "kalmex", true},
+      {"usr/bin/mergemsg", "mergemsg", true},
+      {"usr/bin/mkdist", "mkdist", true},
+      {"usr/lib/qelvo/pkunzip.exe", "pkunzip", false},
   };
   testing_support::temp_dir folder;
   testing_support::for_each_row(rows, [&](const program_row& row) {
-    const fs::path program = root / row.input;
-    const host_testing::program_run usage = run_program(folder.path(), quoted(program.string()) + " " + row.arguments);
-    EXPECT_EQ(usage.status, row.status) << usage.err;
-    EXPECT_NE((usage.out + usage.err).find(program.filename().string()), std::string::npos) << usage.out << usage.err;
-    if (row.has_version) {
-      const host_testing::program_run version = run_program(folder.path(), quoted(program.string()) + " --version");
-      EXPECT_EQ(version.status, 0);
-      EXPECT_EQ(version.out, program.filename().string() + " (QELVO) " + QELVO_VERSION + "\n");
-    }
+    const std::string program = quoted((root / row.input).string());
+    const host_testing::program_run help = run_program(folder.path(), program + " --help");
+    EXPECT_EQ(help.status, 0) << help.err;
+    EXPECT_EQ(help.out.rfind("Usage: " + row.name + " ", 0), 0u) << help.out;
+    const host_testing::program_run version = run_program(folder.path(), program + " --version");
+    EXPECT_EQ(version.status, 0) << version.err;
+    EXPECT_EQ(version.out, row.name + " (QELVO) " + QELVO_VERSION + "\n");
+    if (!row.man_page || !MAN_PAGES_MADE) return;
+    const fs::path page = root / "usr/share/man/man1" / (row.name + ".1.gz");
+    const host_testing::program_run text = run_program(folder.path(), "gzip -dc " + quoted(page.string()));
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find(".TH " + upper_ascii(row.name) + " \"1\" "), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\"QELVO " QELVO_VERSION "\""), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find(".SH OPTIONS"), std::string::npos) << text.out;
   });
   EXPECT_TRUE(fs::is_empty(folder.path())) << "a program made files where it was asked for its usage";
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/dos/dos.h"
 #include "support/recovery.h"
 #include "tests/stops/screen_fixture.h"
 #include "textui/keyboard.h"
@@ -38,6 +39,14 @@ TEST_F(screen_stops, fatal_message_shows_the_box_logs_the_line_and_returns_70) {
   EXPECT_EQ(attribute_at(40, 13), 0x4F);
   EXPECT_EQ(char_at(73, 16), 0xDB);
   EXPECT_EQ(fatal_count, 1);
+}
+
+// The installer's texts stay as they are: the DOS error goes only to the console.
+TEST_F(screen_stops, a_stop_on_a_dos_call_shows_and_logs_its_message_alone) {
+  EXPECT_EQ(stop_status([] { fatal_dos_message(dos_error_access_denied, "Can't open %s for input!", "OLD.MSG"); }),
+            fatal_exit_status);
+  EXPECT_EQ(text_at(12, 11, 33), "Can't open OLD.MSG for input!    ");
+  EXPECT_EQ(read_file(c_drive() / "CATASTRO.TXT"), std::string(stamp) + " Can't open OLD.MSG for input!\r\n");
 }
 
 TEST_F(screen_stops, a_long_message_wraps_inside_the_window) {

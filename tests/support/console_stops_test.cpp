@@ -2,6 +2,7 @@
 // status thrown to the recovery point.
 #include <gtest/gtest.h>
 
+#include "platform/dos/dos.h"
 #include "support/fatal.h"
 #include "support/recovery.h"
 
@@ -21,6 +22,22 @@ TEST(console_stops, fatal_message_prints_and_returns_70) {
   EXPECT_EQ(fatal_count, count_before + 1);
   // One stop after another, each returning: the second is no nested stop.
   EXPECT_THROW(fatal_message("again"), recovery_return);
+}
+
+// A tool names itself before every message; a stop on a DOS call says why after it.
+TEST(console_stops, a_tool_is_named_and_a_dos_failure_has_its_reason) {
+  recovery_point_scope recovery;
+  name_program_in_stops("mergemsg");
+  testing::internal::CaptureStderr();
+  EXPECT_THROW(fatal_dos_message(dos_error_path_not_found, "Can't open %s for output!", "NODIR\\OUT.MSG"),
+               recovery_return);
+  EXPECT_THROW(fatal_message("Disk full!"), recovery_return);
+  name_program_in_stops(nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "mergemsg: Can't open NODIR\\OUT.MSG for output!: path not found (DOS error 3)\n"
+            "mergemsg: Disk full!\n");
+  EXPECT_STREQ(last_fatal_message(), "Disk full!");
+  EXPECT_EQ(dos_error_reason(0x42), "DOS error 66");
 }
 
 TEST(console_stops, recovery_scopes_nest) {

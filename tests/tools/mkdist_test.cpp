@@ -163,6 +163,7 @@ TEST(MkdistDamagedInput, NamesTheFileAndTheReason) {
   write_file(dir / "LOCKED.MDF", "unreadable");
   write_file(dir / "MEMBER.DSC", "disk 1\narchive A.ZIP\nLOCKED.MDF\n");
   write_file(dir / "PLAIN", "a file, not a folder");
+  write_file(dir / "FULL/OLD.TXT", "of an earlier release");
   fs::create_directory(dir / "LOCKED_OUT");
   for (const char* locked : {"LOCKED.DSC", "LOCKED.MDF", "LOCKED_OUT"}) fs::permissions(dir / locked, fs::perms::none);
   // A built mkdist has no installed programs: every row gives them (a row's own option comes later and wins).
@@ -173,8 +174,9 @@ TEST(MkdistDamagedInput, NamesTheFileAndTheReason) {
       {"FOLDER.DSC OUT1", 1, "mkdist: FOLDER.DSC: cannot be read: Is a directory\n"},
       {"MISSING.DSC OUT2", 1, "mkdist: MISSING.DSC: cannot be read: No such file or directory\n"},
       {"LOCKED.DSC OUT3", 1, "mkdist: LOCKED.DSC: cannot be read: Permission denied\n"},
-      {"MEMBER.DSC OUT4", 1, "MEMBER.DSC:3: the file ./LOCKED.MDF cannot be read: Permission denied\n"},
+      {"MEMBER.DSC OUT4", 1, "mkdist: MEMBER.DSC:3: the file ./LOCKED.MDF cannot be read: Permission denied\n"},
       {"GOOD.DSC PLAIN", 1, "mkdist: PLAIN: cannot hold the disks: Not a directory\n"},
+      {"GOOD.DSC FULL", 1, "mkdist: FULL: cannot hold the disks: Directory not empty\n"},
       {"GOOD.DSC PLAIN/OUT", 1, "mkdist: PLAIN/OUT/DISK1: cannot be made: Not a directory\n"},
       {"GOOD.DSC LOCKED_OUT", 1, "mkdist: LOCKED_OUT: cannot be read: Permission denied\n"},
       {"--installer FOLDER.DSC GOOD.DSC OUT5", 1, "mkdist: FOLDER.DSC: cannot be read: Is a directory\n"},

@@ -127,9 +127,9 @@ TEST_F(pkunzip_fixture, FailuresHaveTheirStatusAndWriteNothing) {
   write_file(dir / "c/TEXT.ZIP", "this is no archive, whatever its name says");
   fs::create_directory(dir / "c/FOLDER.ZIP");
   const status_row rows[] = {
-      {"", pkunzip_bad_command_line, "usage: pkunzip.exe"},
-      {"-# -o QELVO1.ZIP", pkunzip_bad_command_line, "usage: pkunzip.exe"},
-      {"-x QELVO1.ZIP QELVO.MSG", pkunzip_bad_command_line, "usage: pkunzip.exe"},
+      {"", pkunzip_bad_command_line, "\nUsage: pkunzip [-#] [-o] ARCHIVE MEMBER\n"},
+      {"-# -o QELVO1.ZIP", pkunzip_bad_command_line, "\nUsage: pkunzip [-#] [-o] ARCHIVE MEMBER\n"},
+      {"-x QELVO1.ZIP QELVO.MSG", pkunzip_bad_command_line, "\nUsage: pkunzip [-#] [-o] ARCHIVE MEMBER\n"},
       {"-# -o NONE.ZIP QELVO.MSG", pkunzip_bad_archive, "pkunzip: NONE.ZIP: "},
       {"-# -o TEXT.ZIP QELVO.MSG", pkunzip_bad_archive, "pkunzip: TEXT.ZIP: "},
       {"-# -o FOLDER.ZIP QELVO.MSG", pkunzip_bad_archive, "pkunzip: FOLDER.ZIP: a folder, not an archive"},

@@ -126,7 +126,7 @@ TEST(ScreengenCommand, MalformedDesignStopsWithFileAndLineAndLeavesNoOutput) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_EQ(testing_support::read_file(dir / "errors"),
-            (dir / "bad.screen").string() + ":10: column 3: U+007A is not a letter of the legend\n");
+            "screengen: " + (dir / "bad.screen").string() + ":10: column 3: U+007A is not a letter of the legend\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "out.cpp"));
   EXPECT_FALSE(std::filesystem::exists(dir / "out.h"));
 }

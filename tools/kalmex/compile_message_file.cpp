@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -24,17 +26,41 @@ namespace {
 // fills it has lost its end, which a compiler must not let pass.
 constexpr uint16_t body_capacity = 65535;
 
-std::string current_body(const char* option) {
+// The line (from 1) of a byte of the file being read: the file is read again
+// from its start to it. For a fault only, which ends the read.
+int line_of(int32_t offset) {
+  input_seek(scanner.current_input, 0);
+  int line = 1;
+  for (int32_t at = 0; at < offset; ++at) {
+    const int c = input_getc(scanner.current_input);
+    if (c == end_of_file) break;
+    if (c == '\n') ++line;
+  }
+  return line;
+}
+
+// A fault of the option whose name line holds offset: "FILE:LINE: message".
+[[noreturn]] __attribute__((format(printf, 2, 3))) void fault_at(int32_t offset, const char* format, ...) {
+  char message[256];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(message, sizeof message, format, arguments);
+  va_end(arguments);
+  const std::string file = scanner.file_label;
+  fatal_message("%s:%d: %s", file.c_str(), line_of(offset), message);
+}
+
+std::string current_body(int32_t option_offset) {
   const size_t length = std::strlen(scanner.body_buffer);
   if (length >= body_capacity - 1u)
-    fatal_message("The text of %s in %s is longer than %u characters", option, scanner.file_label,
-                  body_capacity - 2u);
+    fault_at(option_offset, "a text of %s is longer than %u characters", scanner.option_name, body_capacity - 2u);
   return std::string(scanner.body_buffer, length);
 }
 
-// Every version of the current option; the file is left where the scan goes on.
-std::vector<std::optional<std::string>> read_versions() {
-  std::vector<std::optional<std::string>> versions{current_body(scanner.option_name)};
+// Every version of the current option, whose name line holds option_offset;
+// the file is left where the scan goes on.
+std::vector<std::optional<std::string>> read_versions(int32_t option_offset) {
+  std::vector<std::optional<std::string>> versions{current_body(option_offset)};
   scan_alternate_versions();
   read_rest_of_line();
   const int32_t next_option = input_tell(scanner.current_input);
@@ -44,57 +70,48 @@ std::vector<std::optional<std::string>> read_versions() {
       continue;
     }
     load_version(scanner.current_input, scanner.version_list[slot]);
-    versions.emplace_back(current_body(scanner.option_name));
+    versions.emplace_back(current_body(option_offset));
   }
   input_seek(scanner.current_input, next_option);
   return versions;
 }
 
-void take_languages(mcv_contents& contents, const std::vector<std::optional<std::string>>& versions) {
+void take_languages(mcv_contents& contents, const std::vector<std::optional<std::string>>& versions,
+                    int32_t option_offset) {
   contents.languages.clear();
   for (size_t slot = 0; slot < versions.size(); ++slot) {
     if (!versions[slot] || versions[slot]->empty())
-      fatal_message("Language %zu of LANGUAGE is missing in %s", slot, scanner.file_label);
+      fault_at(option_offset, "language %zu of LANGUAGE is missing", slot);
     contents.languages.push_back(*versions[slot]);
   }
 }
 
-void add_option(mcv_contents& contents, std::vector<std::optional<std::string>> versions) {
+// option_offsets: where the name line of each option of contents lies, and
+// then of this one.
+void add_option(mcv_contents& contents, std::vector<std::optional<std::string>> versions,
+                std::vector<int32_t>& option_offsets, int32_t option_offset) {
   const char* name = scanner.option_name;
-  for (const mcv_option& earlier : contents.options)
-    if (same_text_nocase(earlier.name.c_str(), name)) fatal_message("Option %s is defined twice in %s", name, scanner.file_label);
+  for (size_t earlier = 0; earlier < contents.options.size(); ++earlier) {
+    if (!same_text_nocase(contents.options[earlier].name.c_str(), name)) continue;
+    const int first_line = line_of(option_offsets[earlier]);
+    fault_at(option_offset, "option %s is defined twice (first on line %d)", name, first_line);
+  }
   if (versions.size() > contents.languages.size())
-    fatal_message("Option %s has %zu versions, but %s has %zu languages", name, versions.size(), scanner.file_label,
-                  contents.languages.size());
+    fault_at(option_offset, "option %s has %zu versions, but the file has %zu languages", name, versions.size(),
+             contents.languages.size());
   if (contents.options.size() >= static_cast<size_t>(mcv_max_options))
-    fatal_message("More than %d options in %s", mcv_max_options, scanner.file_label);
+    fault_at(option_offset, "more than %d options", mcv_max_options);
   versions.resize(contents.languages.size());
   contents.options.push_back({name, std::move(versions)});
+  option_offsets.push_back(option_offset);
 }
 
 void fail_on_host(const char* what, const std::string& path) {
   fatal_message("Cannot %s %s: %s", what, path.c_str(), std::strerror(errno));
 }
 
-// What a DOS error code means, in the words DOS prints for it; null for the
-// codes that opening or reading a file does not give.
-const char* dos_error_reason(int code) {
-  switch (code) {
-    case dos_error_file_not_found: return "file not found";
-    case dos_error_path_not_found: return "path not found";
-    case dos_error_too_many_open_files: return "too many open files";
-    case dos_error_access_denied: return "access denied";
-    case dos_error_not_ready: return "drive not ready";
-    case dos_error_general_failure: return "general failure";
-    default: return nullptr;
-  }
-}
-
 void fail_on_dos(const char* what, const std::string& name) {
-  const int code = dos_last_error();
-  if (const char* reason = dos_error_reason(code))
-    fatal_message("Cannot %s %s: %s (DOS error %d)", what, name.c_str(), reason, code);
-  fatal_message("Cannot %s %s (DOS error %d)", what, name.c_str(), code);
+  fatal_dos_message(dos_last_error(), "Cannot %s %s", what, name.c_str());
 }
 
 }  // namespace
@@ -113,14 +130,16 @@ mcv_contents read_message_file(const std::string& message_file_name) {
   if (scanner.body_size != body_capacity) set_body_buffer_size(body_capacity);
   mcv_contents contents;
   contents.languages = {"English/ANSI"};  // a file without LANGUAGE has this one language
+  std::vector<int32_t> option_offsets;
   bool first = true;
   while (scan_next_option()) {
-    std::vector<std::optional<std::string>> versions = read_versions();
+    const int32_t option_offset = scanner.version_list[0];
+    std::vector<std::optional<std::string>> versions = read_versions(option_offset);
     if (same_text_nocase(scanner.option_name, "LANGUAGE")) {
-      if (!first) fatal_message("LANGUAGE must be the first option in %s", scanner.file_label);
-      take_languages(contents, versions);
+      if (!first) fault_at(option_offset, "LANGUAGE must be the first option");
+      take_languages(contents, versions, option_offset);
     } else if (!is_level_option(scanner.option_name)) {
-      add_option(contents, std::move(versions));
+      add_option(contents, std::move(versions), option_offsets, option_offset);
     }
     first = false;
   }

@@ -7,30 +7,38 @@
 #include <filesystem>
 #include <string>
 
+#include "command_line/command_line.h"
 #include "hostfiles/host_folder.h"
 #include "hostfiles/mcv_format.h"
 #include "platform/ascii/ascii.h"
+#include "support/fatal.h"
 #include "support/recovery.h"
 #include "tools/kalmex/compile_message_file.h"
 #include "tools/kalmex/temporaries.h"
 
 namespace {
 
-constexpr int usage_exit_status = 2;
-
-const char usage_text[] =
-    "Usage: kalmex NAME\n"
-    "\n"
-    "Compiles NAME.MSG of the current folder, and every other .MSG there whose\n"
-    "compiled file is missing or older, into the host's compiled message files:\n"
-    "QELVO.MSG gives qelvo.mcv. A compiled file carries its source's time stamp;\n"
-    "it counts as current while the two stamps are equal and it reads whole.\n"
-    "\n"
-    "A fault names the file and the option, or the file and the reason, and\n"
-    "leaves the earlier compiled file as it was. Temporaries (.kalmex-XXXXXX)\n"
-    "that an interrupted run left in the folder are removed first.\n"
-    "Exit status: 0 when every file is compiled or current; 70 when a file could\n"
-    "not be read, compiled or written, or the folder not read; 2 wrong arguments.\n";
+constexpr program_description kalmex_program = {
+    .name = "kalmex",
+    .usage = "NAME",
+    .summary =
+        "Compiles NAME.MSG of the current folder, and every other .MSG there whose\n"
+        "compiled file is missing or older, into the host's compiled message files:\n"
+        "QELVO.MSG gives qelvo.mcv. NAME is a plain name, without a folder or an\n"
+        "extension (kalmex quorvane). A compiled file carries its source's time\n"
+        "stamp; it counts as current while the two stamps are equal and it reads whole.\n"
+        "\n"
+        "A fault names the file and the line of the option, or the file and the\n"
+        "reason, and leaves the earlier compiled file as it was. Temporaries\n"
+        "(.kalmex-XXXXXX) that an interrupted run left in the folder are removed first.\n",
+    .options_help = "",
+    .epilogue =
+        "Exit status:\n"
+        "  0   every file is compiled or current\n"
+        "  2   a wrong option or argument\n"
+        "  70  a file could not be read, compiled or written, or the folder not read\n",
+    .options = {},
+};
 
 // Current: stamped as its source, and read whole. A damaged compiled file is
 // compiled again whatever its stamp, for the host refuses it.
@@ -84,14 +92,16 @@ std::string why_not_found(const std::string& folder, const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(usage_text, stdout);
-    return 0;
-  }
-  if (argc != 2 || argv[1][0] == '\0' || std::strpbrk(argv[1], "/\\:.") != nullptr) {
-    std::fputs(usage_text, stderr);
-    return usage_exit_status;
-  }
+  name_program_in_stops(kalmex_program.name);
+  command_line given;
+  const int status = read_command_line(kalmex_program, argc, argv, given);
+  if (status != command_line_accepted) return status;
+  if (given.operands.size() != 1)
+    return wrong_use(kalmex_program, "one NAME is needed; %zu given", given.operands.size());
+  const char* main_base = given.operands[0];
+  if (main_base[0] == '\0' || std::strpbrk(main_base, "/\\:.") != nullptr)
+    return wrong_use(kalmex_program, "NAME is a plain name without a folder or an extension, not %s",
+                     shown_value(main_base));
   // A file size limit then fails the write with an error instead of a signal.
   std::signal(SIGXFSZ, SIG_IGN);
   std::error_code error;
@@ -101,7 +111,7 @@ int main(int argc, char** argv) {
     return fatal_exit_status;
   }
   remove_leftover_temporaries(folder);
-  const std::string main_name = std::string(argv[1]) + ".MSG";
+  const std::string main_name = std::string(main_base) + ".MSG";
   bool all_compiled = true;
   const std::string main_path = find_in_folder(folder, main_name);
   if (main_path.empty()) {

@@ -4,7 +4,6 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <filesystem>
 
 #include "platform/dos/dos.h"
@@ -25,35 +24,27 @@ bool is_read_only_file(const char* dos_path) {
          (status.st_mode & S_IWUSR) == 0;
 }
 
-std::string reason_of(int dos_error) {
-  switch (dos_error) {
-    case dos_error_file_not_found: return "no such file";
-    case dos_error_path_not_found: return "no such folder";
-    case dos_error_invalid_drive: return "no such drive";
-    case dos_error_too_many_open_files: return "too many open files";
-    case dos_error_access_denied: return "access denied";
-    default: {
-      char text[32];
-      std::snprintf(text, sizeof text, "DOS error 0x%02X", static_cast<unsigned>(dos_error));
-      return text;
-    }
-  }
-}
-
 }  // namespace
 
-input_check check_input(const char* dos_path) {
+bool file_check::names_nothing() const {
+  return dos_error == dos_error_file_not_found || dos_error == dos_error_path_not_found ||
+         dos_error == dos_error_invalid_drive;
+}
+
+file_check check_input(const char* dos_path) {
   const dos_file_handle file(dos_fopen(dos_path, "rb"));
   if (file) return {};
   const int error = dos_last_error();
-  if (is_folder(dos_path)) return {"it is a folder", false};
-  return {reason_of(error), error == dos_error_file_not_found};
+  if (is_folder(dos_path)) return {"it is a folder"};
+  return {dos_error_reason(error), error};
 }
 
-std::string check_output(const char* dos_path) {
-  if (is_folder(dos_path)) return "it is a folder";
-  if (is_read_only_file(dos_path)) return "it is read-only";
-  return "";
+file_check check_output(const char* dos_path) {
+  std::string host_path;
+  if (!dos_host_path(dos_path, host_path)) return {dos_error_reason(dos_last_error()), dos_last_error()};
+  if (is_folder(dos_path)) return {"it is a folder"};
+  if (is_read_only_file(dos_path)) return {"it is read-only"};
+  return {};
 }
 
 bool names_the_same_file(const char* dos_path_a, const char* dos_path_b) {

@@ -4,17 +4,23 @@
 
 #include <string>
 
-// Why a file cannot be read: an empty reason when it can. missing tells that
-// there is no such file (the folder and the drive are there).
-struct input_check {
+// Why a file cannot be used: an empty reason when it can. dos_error is the DOS
+// error behind the reason, 0 when DOS gave none (a folder, a read-only file).
+struct file_check {
   std::string reason;
-  bool missing = false;
-};
-input_check check_input(const char* dos_path);
+  int dos_error = 0;
 
-// Why a file cannot be written over: a folder or a read-only file by that
-// name; "" otherwise (what only writing can find out, the merge reports).
-std::string check_output(const char* dos_path);
+  // Nothing is found under the name: no such file, folder or drive.
+  bool names_nothing() const;
+};
+
+// Why a file cannot be read.
+file_check check_input(const char* dos_path);
+
+// Why a file cannot be written over: its folder is not found, or a folder or
+// a read-only file has its name (what only writing finds out, the merge
+// reports).
+file_check check_output(const char* dos_path);
 
 // True when both DOS paths name the same existing file.
 bool names_the_same_file(const char* dos_path_a, const char* dos_path_b);

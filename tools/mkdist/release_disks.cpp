@@ -55,7 +55,7 @@ bool is_usable_output(const std::string& output_folder, std::string& error) {
   }
   const bool empty = fs::is_empty(output_folder, code);
   if (code) return fail(error, output_folder + ": cannot be read: " + code.message());
-  return empty || fail(error, output_folder + " is not empty");
+  return empty || fail(error, output_folder + ": cannot hold the disks: " + std::strerror(ENOTEMPTY));
 }
 
 // The space an installation takes on the destination: every archive copied

@@ -1,6 +1,6 @@
 // screengen SOURCE HEADER DESIGN...: turns stored screen designs into the cell
 // arrays of a C++ source and a header. An error in a design stops it with
-// "file:line: message", a file that cannot be read or written with
+// "screengen: file:line: message", a file that cannot be read or written with
 // "screengen: file: what failed: reason"; either leaves neither output.
 #include <unistd.h>
 
@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <set>
 
+#include "command_line/command_line.h"
 #include "tools/common/whole_file.h"
 #include "tools/screengen/screen_design.h"
 
@@ -23,6 +24,23 @@ void remove_output(const std::string& path) {
   }
 }
 
+constexpr program_description screengen_program = {
+    .name = "screengen",
+    .usage = "SOURCE.cpp HEADER.h DESIGN.screen...",
+    .summary =
+        "Turns stored screen designs into the cell arrays of a C++ source and its\n"
+        "header, for the build (cmake/Screens.cmake). A mistake in a design, or a\n"
+        "file that cannot be read or written, leaves neither output.\n",
+    .options_help = "",
+    .epilogue =
+        "Exit status:\n"
+        "  0  both outputs are written\n"
+        "  1  a mistake in a design (\"screengen: FILE:LINE: message\"), or a file that\n"
+        "     cannot be read or written (\"screengen: FILE: what failed: reason\")\n"
+        "  2  a wrong option or argument\n",
+    .options = {},
+};
+
 bool write_output(const std::string& path, const std::string& text) {
   std::string reason;
   if (write_whole_file(path, text, reason)) return true;
@@ -33,12 +51,14 @@ bool write_output(const std::string& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: screengen SOURCE.cpp HEADER.h DESIGN.screen...\n");
-    return 2;
-  }
-  const std::string source_path = argv[1];
-  const std::string header_path = argv[2];
+  command_line given;
+  const int status = read_command_line(screengen_program, argc, argv, given);
+  if (status != command_line_accepted) return status;
+  if (given.operands.size() < 3)
+    return wrong_use(screengen_program, "SOURCE, HEADER and at least one DESIGN are needed; %zu given",
+                     given.operands.size());
+  const std::string source_path = given.operands[0];
+  const std::string header_path = given.operands[1];
   auto fail = [&] {
     remove_output(header_path);
     remove_output(source_path);
@@ -46,21 +66,23 @@ int main(int argc, char** argv) {
   };
   std::vector<screen_design> designs;
   std::set<std::string> names;
-  for (int i = 3; i < argc; ++i) {
+  for (size_t index = 2; index < given.operands.size(); ++index) {
+    const char* design_path = given.operands[index];
     std::string text;
     std::string reason;
-    if (!read_whole_file(argv[i], text, reason)) {
-      std::fprintf(stderr, "screengen: %s: cannot be read: %s\n", argv[i], reason.c_str());
+    if (!read_whole_file(design_path, text, reason)) {
+      std::fprintf(stderr, "screengen: %s: cannot be read: %s\n", design_path, reason.c_str());
       return fail();
     }
     screen_design design;
     design_error error;
-    if (!read_screen_design(text, argv[i], design, error)) {
-      std::fprintf(stderr, "%s:%d: %s\n", error.file_name.c_str(), error.line, error.message.c_str());
+    if (!read_screen_design(text, design_path, design, error)) {
+      std::fprintf(stderr, "screengen: %s:%d: %s\n", error.file_name.c_str(), error.line, error.message.c_str());
       return fail();
     }
     if (!names.insert(design.name).second) {
-      std::fprintf(stderr, "%s:1: the screen name %s is used by another design\n", argv[i], design.name.c_str());
+      std::fprintf(stderr, "screengen: %s:1: the screen name %s is used by another design\n", design_path,
+                   design.name.c_str());
       return fail();
     }
     designs.push_back(std::move(design));

@@ -1,11 +1,12 @@
 // screenview: a look at the screen library on a real terminal. It paints a box
 // with the opening animation and its shadow, runs a path field and a selection
 // list in it, and shows an ANSI-coloured text in a window. PC_VIDEO_MODE=7
-// shows the monochrome cursor lines; any argument turns on the monochrome
-// colour mapping.
+// shows the monochrome cursor lines; --monochrome, or any argument, turns on
+// the monochrome colour mapping.
 #include <cstdint>
 #include <cstring>
 
+#include "command_line/command_line.h"
 #include "platform/pc/pc.h"
 #include "textui/image.h"
 #include "textui/keyboard.h"
@@ -70,10 +71,33 @@ void show_ansi_text() {
   screen_set_ansi(false);
 }
 
+enum option_key { monochrome_option };
+constexpr program_option options[] = {{monochrome_option, "monochrome", 0, nullptr}};
+
+constexpr program_description screenview_program = {
+    .name = "screenview",
+    .usage = "[--monochrome] [ARGUMENT...]",
+    .summary =
+        "A look at the screen library on a real terminal: a box with the opening\n"
+        "animation and its shadow, a path field and a selection list in it, and an\n"
+        "ANSI-coloured text in a window. PC_VIDEO_MODE=7 shows the monochrome cursor\n"
+        "lines. --monochrome, or any argument, as for the installer, turns on the\n"
+        "monochrome colour mapping.\n",
+    .options_help = "      --monochrome      the monochrome colour mapping\n",
+    .epilogue =
+        "Exit status:\n"
+        "  0  done, or ESC in the field\n"
+        "  2  a wrong option\n",
+    .options = options,
+};
+
 }  // namespace
 
-int main(int argc, char**) {
-  if (argc > 1) color_display = false;
+int main(int argc, char** argv) {
+  command_line given;
+  const int status = read_command_line(screenview_program, argc, argv, given);
+  if (status != command_line_accepted) return status;
+  if (!given.options.empty() || !given.operands.empty()) color_display = false;
   paint_background();
   static uint8_t box[pc_screen_bytes];
   build_box(box);
