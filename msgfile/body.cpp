@@ -17,7 +17,7 @@ bool is_escaped_by_tilde(int c) { return c == '~' || c == '}' || c == '|' || c =
 bool is_special(unsigned char c) { return c == '}' || c == '~' || c == '\r'; }
 
 // Bit i is set where byte i of the sixteen is a special character.
-unsigned special_marks(__m128i chunk) {
+unsigned special_marks(byte_chunk chunk) {
   return bytes_equal_to(chunk, '}') | bytes_equal_to(chunk, '~') | bytes_equal_to(chunk, '\r');
 }
 
@@ -77,7 +77,7 @@ struct body_text {
   // whole chunk: the bytes stored past a special one are overwritten or cut off.
   const unsigned char* take_plain_run(const unsigned char* from, const unsigned char* end) {
     for (; end - from >= 16 && limit - count >= 16; from += 16, count += 16) {
-      const __m128i chunk = load_chunk(from);
+      const byte_chunk chunk = load_chunk(from);
       store_chunk(destination + count, chunk);
       const unsigned marks = special_marks(chunk);
       if (marks != 0) {
@@ -217,7 +217,7 @@ void write_body(message_output* out) {
   int32_t length = out->length;
   for (;;) {
     if (buffer_end - text >= 16 && stream_block_size - length >= 18) {
-      const __m128i chunk = load_chunk(text);
+      const byte_chunk chunk = load_chunk(text);
       store_chunk(out->block + length, chunk);
       const unsigned marks = bytes_equal_to(chunk, '\n') | bytes_equal_to(chunk, '}') | bytes_equal_to(chunk, '~') |
                              bytes_equal_to(chunk, '\0');
