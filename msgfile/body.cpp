@@ -101,18 +101,16 @@ struct body_text {
     store('~');
     if (c != '\r') store(static_cast<unsigned char>(c));
   }
-  // Stores the bytes from from on with 16-byte moves: up to 15 more bytes
-  // are put past them, to be overwritten or cut off.
-  void store_chunks(const unsigned char* from, int bytes) {
-    for (int i = 0; i < bytes; i += 16) {
-      store_chunk(destination + count + i, load_chunk(from + i));
-    }
+  // Stores up to 64 bytes from from on: the bytes put past them are
+  // overwritten or cut off.
+  void store_up_to_64(const unsigned char* from, int bytes) {
+    copy_up_to_64(destination + count, from, bytes);
     count += bytes;
   }
   // Takes the 64 bytes from from on and returns where the next 64 start, or
   // the "}" that ends the text (closed is then set). The bytes dropped are
   // marked first: every CR, and every tilde that escapes one of its own
-  // characters; the runs between them are stored whole. It needs 80 bytes of
+  // characters; the runs between them are stored whole. It needs 128 bytes of
   // input and of room.
   const unsigned char* take_64(const unsigned char* from, bool* closed) {
     const window_of_64 window(from);
@@ -123,10 +121,10 @@ struct body_text {
     int run = 0;
     for (; dropped != 0; dropped &= dropped - 1) {
       const int at = std::countr_zero(dropped);
-      store_chunks(from + run, at - run);
+      store_up_to_64(from + run, at - run);
       run = at + 1;
     }
-    store_chunks(from + run, text.length - run);
+    store_up_to_64(from + run, text.length - run);
     if (text.closed) {
       *closed = true;
       return from + text.length;
@@ -140,7 +138,7 @@ struct body_text {
   // one, or end: CRs are dropped and escapes undone on the way.
   const unsigned char* take_kept_bytes(const unsigned char* from, const unsigned char* end) {
     for (;;) {
-      if (end - from >= 80 && limit - count >= 80) {
+      if (end - from >= 128 && limit - count >= 128) {
         bool closed = false;
         from = take_64(from, &closed);
         if (closed) return from;

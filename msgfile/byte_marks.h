@@ -42,6 +42,15 @@ inline unsigned bytes_equal_to(byte_chunk chunk, char c) {
 }
 #endif
 
+// Copies up to 64 bytes with four 16-byte moves, reading and writing all 64
+// (those past the count to be overwritten or cut off), and returns the end of
+// the copy. A test of the count would cost more than the moves: where the
+// runs between changed bytes are copied, it cannot be foreseen.
+inline char* copy_up_to_64(char* to, const unsigned char* from, int bytes) {
+  for (int i = 0; i < 64; i += 16) store_chunk(to + i, load_chunk(from + i));
+  return to + bytes;
+}
+
 // 64 bytes loaded once for the several characters they are searched for.
 class window_of_64 {
  public:
