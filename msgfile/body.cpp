@@ -115,7 +115,7 @@ struct body_text {
   const unsigned char* take_64(const unsigned char* from, bool* closed) {
     const window_of_64 window(from);
     const text_in_window text(window);
-    const uint64_t escapable = text.tildes | text.braces | window.marks('|') | window.marks(']');
+    const uint64_t escapable = text.tildes | text.braces | window.marks('|', ']');
     const uint64_t before_escapable = escapable >> 1 | uint64_t{is_escaped_by_tilde(from[64])} << 63;
     uint64_t dropped = (window.marks('\r') | (text.tildes & ~text.escaped & before_escapable)) & text.inside;
     int run = 0;

@@ -20,6 +20,11 @@ inline void store_chunk(void* to, byte_chunk chunk) { _mm_storeu_si128(static_ca
 inline unsigned bytes_equal_to(byte_chunk chunk, char c) {
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(c))));
 }
+// Bit i is set where byte i of the sixteen is c or d.
+inline unsigned bytes_equal_to_either(byte_chunk chunk, char c, char d) {
+  const __m128i either = _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)), _mm_cmpeq_epi8(chunk, _mm_set1_epi8(d)));
+  return static_cast<unsigned>(_mm_movemask_epi8(either));
+}
 #else
 #include <cstring>
 
@@ -39,6 +44,10 @@ inline unsigned bytes_equal_to(byte_chunk chunk, char c) {
   unsigned marks = 0;
   for (unsigned i = 0; i < 16; ++i) marks |= unsigned{chunk.bytes[i] == static_cast<unsigned char>(c)} << i;
   return marks;
+}
+// Bit i is set where byte i of the sixteen is c or d.
+inline unsigned bytes_equal_to_either(byte_chunk chunk, char c, char d) {
+  return bytes_equal_to(chunk, c) | bytes_equal_to(chunk, d);
 }
 #endif
 
@@ -61,6 +70,12 @@ class window_of_64 {
   uint64_t marks(char c) const {
     uint64_t marks = 0;
     for (int i = 0; i < 4; ++i) marks |= static_cast<uint64_t>(bytes_equal_to(chunks_[i], c)) << (16 * i);
+    return marks;
+  }
+  // Bit i is set where byte i is c or d.
+  uint64_t marks(char c, char d) const {
+    uint64_t marks = 0;
+    for (int i = 0; i < 4; ++i) marks |= static_cast<uint64_t>(bytes_equal_to_either(chunks_[i], c, d)) << (16 * i);
     return marks;
   }
 

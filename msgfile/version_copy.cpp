@@ -49,7 +49,7 @@ window_changes changes_in(const unsigned char* from) {
   const uint64_t taken = text.escaped & inside;
   if (taken != 0) {
     const uint64_t kept_after_tilde = (text.tildes | text.braces) & taken;
-    const uint64_t plain_after_tilde = (window.marks('|') | window.marks(']')) & taken;
+    const uint64_t plain_after_tilde = window.marks('|', ']') & taken;
     changes.dropped |= plain_after_tilde >> 1;
     changes.preceded |= (taken & ~kept_after_tilde & ~plain_after_tilde) >> 1;
     escaping = (kept_after_tilde | plain_after_tilde) >> 1;
