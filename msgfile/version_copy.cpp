@@ -17,7 +17,8 @@ constexpr int window_output = 3 * window_bytes;
 // where no escape is under way. A CR comes back only as the CR of a CR LF, since
 // every LF is written after one; a tilde before "~" or "}" comes back, one
 // before "|" or "]" does not, and one before anything else is written twice.
-// A CR LF split by the window's end is dropped and added again: the same bytes.
+// A CR LF that the window's end splits (where a tilde takes the CR) loses its
+// CR here and gets it again before the LF in the next window: the same bytes.
 struct window_changes {
   int length = 0;          // bytes of the text the window takes, up to its "}" when closed
   bool closed = false;     // the text's "}" lies in the window
@@ -28,7 +29,8 @@ struct window_changes {
 };
 
 // A tilde in byte 63 that takes byte 64 is left to the next window, so that
-// every window starts where no escape is under way.
+// every window starts where no escape is under way; so is a CR there that no
+// tilde takes, so that a CR LF is kept whole.
 window_changes changes_in(const unsigned char* from) {
   const window_of_64 window(from);
   const text_in_window text(window);
@@ -36,23 +38,27 @@ window_changes changes_in(const unsigned char* from) {
   changes.closed = text.closed;
   changes.length = text.length;
   uint64_t inside = text.inside;
-  if (text.last_escapes && !text.closed) {
+  uint64_t returns = window.marks('\r') & inside;
+  if (!text.closed && (text.last_escapes || ((returns & ~text.escaped) >> 63) != 0)) {
     changes.length = window_bytes - 1;
     inside >>= 1;
+    returns &= inside;
   }
-  const uint64_t returns = window.marks('\r') & inside;
   const uint64_t line_feeds = window.marks('\n') & inside;
   changes.dropped = returns & ~(line_feeds >> 1);
   changes.preceded = line_feeds & ~(returns << 1);
   changes.nuls = window.marks('\0') & inside;
-  uint64_t escaping = 0;  // tildes reading drops
+  // "~~" and "~}" come back as they are; only the other bytes a tilde takes
+  // need the marks of "|" and "]", and most windows have none.
   const uint64_t taken = text.escaped & inside;
-  if (taken != 0) {
-    const uint64_t kept_after_tilde = (text.tildes | text.braces) & taken;
-    const uint64_t plain_after_tilde = window.marks('|', ']') & taken;
+  const uint64_t kept_after_tilde = (text.tildes | text.braces) & taken;
+  uint64_t escaping = kept_after_tilde >> 1;  // tildes reading drops
+  const uint64_t others_after_tilde = taken & ~kept_after_tilde;
+  if (others_after_tilde != 0) {
+    const uint64_t plain_after_tilde = window.marks('|', ']') & others_after_tilde;
     changes.dropped |= plain_after_tilde >> 1;
-    changes.preceded |= (taken & ~kept_after_tilde & ~plain_after_tilde) >> 1;
-    escaping = (kept_after_tilde | plain_after_tilde) >> 1;
+    changes.preceded |= (others_after_tilde & ~plain_after_tilde) >> 1;
+    escaping |= plain_after_tilde >> 1;
   }
   changes.stored = inside & ~returns & ~escaping;
   return changes;
