@@ -40,7 +40,8 @@ build:
 # The test build: AddressSanitizer and UndefinedBehaviorSanitizer, every test through ctest.
 test:
 	@bash scripts/setup.sh test
-	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQELVO_SANITIZE=ON -DQELVO_BUILD_TESTS=ON -DQELVO_WARNINGS_AS_ERRORS=ON
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQELVO_SANITIZE=ON -DQELVO_BUILD_TESTS=ON -DQELVO_WARNINGS_AS_ERRORS=ON \
+	  -DQELVO_PORTABLE_SCANS=OFF
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && env $(STAND_IN_SETTINGS) ctest --output-on-failure -j $(JOBS)
 

@@ -5,6 +5,7 @@ option(QELVO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitize
 option(QELVO_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 option(QELVO_BUILD_TESTS "Build the tests (they need GoogleTest) and register them with CTest" OFF)
 option(QELVO_WARNINGS_AS_ERRORS "Stop the build at any warning (the test build)" OFF)
+option(QELVO_PORTABLE_SCANS "Scan message files in plain C++ even where SSE2 is there" OFF)
 
 set(QELVO_SANITIZER_FLAGS "")
 if(QELVO_SANITIZE)
@@ -92,16 +93,17 @@ function(qelvo_target_defaults target)
 endfunction()
 
 # A GoogleTest program registered with CTest, one per subsystem; more CTest
-# properties of its tests may follow PROPERTIES.
+# properties of its tests may follow PROPERTIES, and TEST_PREFIX tells its
+# tests apart from those of another program built of the same files.
 #
-#   qelvo_add_test(name source... [PROPERTIES NAME VALUE...])
+#   qelvo_add_test(name [TEST_PREFIX prefix] source... [PROPERTIES NAME VALUE...])
 function(qelvo_add_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 _test "" "" "PROPERTIES")
+  cmake_parse_arguments(PARSE_ARGV 1 _test "" "TEST_PREFIX" "PROPERTIES")
   add_executable(${name} ${_test_UNPARSED_ARGUMENTS})
   qelvo_target_defaults(${name})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
   # One variable per property: a ";" inside the value would split the list.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${_test_TEST_PREFIX}"
     PROPERTIES ENVIRONMENT "QELVO_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
                ENVIRONMENT_MODIFICATION "QELVO_BINARY_DIR=set:${PROJECT_BINARY_DIR}"
                ${_test_PROPERTIES})

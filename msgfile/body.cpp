@@ -17,7 +17,7 @@ bool is_escaped_by_tilde(int c) { return c == '~' || c == '}' || c == '|' || c =
 bool is_special(unsigned char c) { return c == '}' || c == '~' || c == '\r'; }
 
 // Bit i is set where byte i of the sixteen is a special character.
-unsigned special_marks(__m128i chunk) {
+unsigned special_marks(byte_chunk chunk) {
   return bytes_equal_to(chunk, '}') | bytes_equal_to(chunk, '~') | bytes_equal_to(chunk, '\r');
 }
 
@@ -77,7 +77,7 @@ struct body_text {
   // whole chunk: the bytes stored past a special one are overwritten or cut off.
   const unsigned char* take_plain_run(const unsigned char* from, const unsigned char* end) {
     for (; end - from >= 16 && limit - count >= 16; from += 16, count += 16) {
-      const __m128i chunk = load_chunk(from);
+      const byte_chunk chunk = load_chunk(from);
       store_chunk(destination + count, chunk);
       const unsigned marks = special_marks(chunk);
       if (marks != 0) {
@@ -101,32 +101,30 @@ struct body_text {
     store('~');
     if (c != '\r') store(static_cast<unsigned char>(c));
   }
-  // Stores the bytes from from on with 16-byte moves: up to 15 more bytes
-  // are put past them, to be overwritten or cut off.
-  void store_chunks(const unsigned char* from, int bytes) {
-    for (int i = 0; i < bytes; i += 16) {
-      store_chunk(destination + count + i, load_chunk(from + i));
-    }
+  // Stores up to 64 bytes from from on: the bytes put past them are
+  // overwritten or cut off.
+  void store_up_to_64(const unsigned char* from, int bytes) {
+    copy_up_to_64(destination + count, from, bytes);
     count += bytes;
   }
   // Takes the 64 bytes from from on and returns where the next 64 start, or
   // the "}" that ends the text (closed is then set). The bytes dropped are
   // marked first: every CR, and every tilde that escapes one of its own
-  // characters; the runs between them are stored whole. It needs 80 bytes of
+  // characters; the runs between them are stored whole. It needs 128 bytes of
   // input and of room.
   const unsigned char* take_64(const unsigned char* from, bool* closed) {
     const window_of_64 window(from);
     const text_in_window text(window);
-    const uint64_t escapable = text.tildes | text.braces | window.marks('|') | window.marks(']');
+    const uint64_t escapable = text.tildes | text.braces | window.marks('|', ']');
     const uint64_t before_escapable = escapable >> 1 | uint64_t{is_escaped_by_tilde(from[64])} << 63;
     uint64_t dropped = (window.marks('\r') | (text.tildes & ~text.escaped & before_escapable)) & text.inside;
     int run = 0;
     for (; dropped != 0; dropped &= dropped - 1) {
       const int at = std::countr_zero(dropped);
-      store_chunks(from + run, at - run);
+      store_up_to_64(from + run, at - run);
       run = at + 1;
     }
-    store_chunks(from + run, text.length - run);
+    store_up_to_64(from + run, text.length - run);
     if (text.closed) {
       *closed = true;
       return from + text.length;
@@ -140,7 +138,7 @@ struct body_text {
   // one, or end: CRs are dropped and escapes undone on the way.
   const unsigned char* take_kept_bytes(const unsigned char* from, const unsigned char* end) {
     for (;;) {
-      if (end - from >= 80 && limit - count >= 80) {
+      if (end - from >= 128 && limit - count >= 128) {
         bool closed = false;
         from = take_64(from, &closed);
         if (closed) return from;
@@ -217,7 +215,7 @@ void write_body(message_output* out) {
   int32_t length = out->length;
   for (;;) {
     if (buffer_end - text >= 16 && stream_block_size - length >= 18) {
-      const __m128i chunk = load_chunk(text);
+      const byte_chunk chunk = load_chunk(text);
       store_chunk(out->block + length, chunk);
       const unsigned marks = bytes_equal_to(chunk, '\n') | bytes_equal_to(chunk, '}') | bytes_equal_to(chunk, '~') |
                              bytes_equal_to(chunk, '\0');

@@ -3,17 +3,61 @@
 // copy_version work on these, sixteen or sixty-four bytes at a time.
 #pragma once
 
-#include <emmintrin.h>
-
 #include <bit>
 #include <cstdint>
 
-inline __m128i load_chunk(const void* from) { return _mm_loadu_si128(static_cast<const __m128i*>(from)); }
-inline void store_chunk(void* to, __m128i chunk) { _mm_storeu_si128(static_cast<__m128i*>(to), chunk); }
+// SSE2 compares sixteen bytes in one step; without it (or with the build's
+// QELVO_PORTABLE_SCANS) plain C++ gives the same marks a byte at a time.
+#if defined(__SSE2__) && !defined(QELVO_PORTABLE_SCANS)
+#include <emmintrin.h>
+
+using byte_chunk = __m128i;
+
+inline byte_chunk load_chunk(const void* from) { return _mm_loadu_si128(static_cast<const __m128i*>(from)); }
+inline void store_chunk(void* to, byte_chunk chunk) { _mm_storeu_si128(static_cast<__m128i*>(to), chunk); }
 
 // Bit i is set where byte i of the sixteen is c.
-inline unsigned bytes_equal_to(__m128i chunk, char c) {
+inline unsigned bytes_equal_to(byte_chunk chunk, char c) {
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(c))));
+}
+// Bit i is set where byte i of the sixteen is c or d.
+inline unsigned bytes_equal_to_either(byte_chunk chunk, char c, char d) {
+  const __m128i either = _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)), _mm_cmpeq_epi8(chunk, _mm_set1_epi8(d)));
+  return static_cast<unsigned>(_mm_movemask_epi8(either));
+}
+#else
+#include <cstring>
+
+struct byte_chunk {
+  unsigned char bytes[16];
+};
+
+inline byte_chunk load_chunk(const void* from) {
+  byte_chunk chunk;
+  std::memcpy(chunk.bytes, from, sizeof chunk.bytes);
+  return chunk;
+}
+inline void store_chunk(void* to, byte_chunk chunk) { std::memcpy(to, chunk.bytes, sizeof chunk.bytes); }
+
+// Bit i is set where byte i of the sixteen is c.
+inline unsigned bytes_equal_to(byte_chunk chunk, char c) {
+  unsigned marks = 0;
+  for (unsigned i = 0; i < 16; ++i) marks |= unsigned{chunk.bytes[i] == static_cast<unsigned char>(c)} << i;
+  return marks;
+}
+// Bit i is set where byte i of the sixteen is c or d.
+inline unsigned bytes_equal_to_either(byte_chunk chunk, char c, char d) {
+  return bytes_equal_to(chunk, c) | bytes_equal_to(chunk, d);
+}
+#endif
+
+// Copies up to 64 bytes with four 16-byte moves, reading and writing all 64
+// (those past the count to be overwritten or cut off), and returns the end of
+// the copy. A test of the count would cost more than the moves: where the
+// runs between changed bytes are copied, it cannot be foreseen.
+inline char* copy_up_to_64(char* to, const unsigned char* from, int bytes) {
+  for (int i = 0; i < 64; i += 16) store_chunk(to + i, load_chunk(from + i));
+  return to + bytes;
 }
 
 // 64 bytes loaded once for the several characters they are searched for.
@@ -28,9 +72,15 @@ class window_of_64 {
     for (int i = 0; i < 4; ++i) marks |= static_cast<uint64_t>(bytes_equal_to(chunks_[i], c)) << (16 * i);
     return marks;
   }
+  // Bit i is set where byte i is c or d.
+  uint64_t marks(char c, char d) const {
+    uint64_t marks = 0;
+    for (int i = 0; i < 4; ++i) marks |= static_cast<uint64_t>(bytes_equal_to_either(chunks_[i], c, d)) << (16 * i);
+    return marks;
+  }
 
  private:
-  __m128i chunks_[4];
+  byte_chunk chunks_[4];
 };
 
 // Of 64 bytes with tildes at the marks, the ones a tilde takes: a tilde always
@@ -46,8 +96,8 @@ inline uint64_t escaped_marks(uint64_t tildes, bool* first_escaped) {
   // Adding a run's start to the run carries past its end; a start on an odd
   // bit flips which bits after it are taken.
   const uint64_t odd_run_starts = tildes & ~even_bits & ~follows_tilde;
-  uint64_t sums = 0;
-  *first_escaped = __builtin_add_overflow(odd_run_starts, tildes, &sums);
+  const uint64_t sums = odd_run_starts + tildes;
+  *first_escaped = sums < tildes;  // the add carried out of bit 63
   return (even_bits ^ (sums << 1)) & follows_tilde;
 }
 

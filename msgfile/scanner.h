@@ -75,9 +75,10 @@ bool is_level_option(const char* name);
 // Writes body_buffer with CR before LF and a tilde before "}" and "~".
 void write_body(message_output* out);
 
-// Writes the version text at offset as load_version and write_body would;
-// the runs whose bytes would come out as they are go out unread. body_buffer
-// holds the text, or its end, only when it had to be read.
+// Writes the version text at offset as load_version and write_body would:
+// its bytes go out as they are but for the few that reading and writing
+// change. body_buffer holds the end of the text only where the file ends
+// inside it.
 void copy_version(message_input* file, int32_t offset, message_output* out);
 
 // True when the version texts at the offsets of two files read the same, as

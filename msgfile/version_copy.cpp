@@ -1,81 +1,168 @@
 // A version text taken from a file to the output. Reading it undoes its
-// escapes and drops its CRs, and writing it adds them again; for most texts
-// that gives back the very bytes of the file, and those are copied as they are.
+// escapes and drops its CRs, and writing it adds them again; that gives back
+// the bytes of the file but for a few, so the runs between those go out as
+// they are and only those few are worked on.
 #include "msgfile/byte_marks.h"
 #include "msgfile/scanner.h"
 
 namespace {
 
-// Bytes a window needs: 64 and the one after them, which may finish an
-// escape or a CR LF begun in the last.
-constexpr int window_bytes = 65;
+constexpr int window_bytes = 64;
+// A window is put out in runs with copy_up_to_64, which reads and writes 64
+// bytes from a run's start, and each of its bytes may go out as two.
+constexpr int window_input = 2 * window_bytes;
+constexpr int window_output = 3 * window_bytes;
 
-// What copy_window found in 64 bytes of a text.
-struct window_copy {
-  int bytes = 0;       // taken from the file as they are, up to the "}" when closed
-  int characters = 0;  // what reading them would have stored
-  bool closed = false;  // the text's "}" lies among them
+// The bytes of 64 that reading and writing change, in a window that starts
+// where no escape is under way. A CR comes back only as the CR of a CR LF, since
+// every LF is written after one; a tilde before "~" or "}" comes back, one
+// before "|" or "]" does not, and one before anything else is written twice.
+// A CR LF that the window's end splits (where a tilde takes the CR) loses its
+// CR here and gets it again before the LF in the next window: the same bytes.
+struct window_changes {
+  int length = 0;          // bytes of the text the window takes, up to its "}" when closed
+  bool closed = false;     // the text's "}" lies in the window
+  uint64_t dropped = 0;    // bytes that do not go out
+  uint64_t preceded = 0;   // bytes that go out after a CR (a LF) or a tilde (a tilde)
+  uint64_t stored = 0;     // bytes reading stores, one character each
+  uint64_t nuls = 0;       // writing stops at the first
 };
 
-// Reading and writing give back bytes of the file unchanged where every
-// tilde escapes a "~" or "}", every CR comes just before a LF and every LF
-// just after a CR, and there is no NUL. The window starts where no escape is
-// under way; false when its text is not of that kind up to its end or "}".
-bool copy_window(const unsigned char* from, window_copy* copy) {
+// A tilde in byte 63 that takes byte 64 is left to the next window, so that
+// every window starts where no escape is under way; so is a CR there that no
+// tilde takes, so that a CR LF is kept whole.
+window_changes changes_in(const unsigned char* from) {
   const window_of_64 window(from);
   const text_in_window text(window);
-  const uint64_t returns = window.marks('\r') & text.inside;
-  const uint64_t line_feeds = window.marks('\n') & text.inside;
-  const uint64_t changed = (window.marks('\0') | (text.escaped & ~(text.tildes | text.braces))) & text.inside;
-  if (changed != 0 || (returns << 1) != line_feeds) return false;
-  copy->bytes = text.length;
-  copy->closed = text.closed;
-  // An escape or a CR LF that the window's last byte begins ends in byte 64.
-  if (text.length == 64 && (text.last_escapes || (returns >> 63) != 0)) {
-    const unsigned char after = from[64];
-    const bool kept = text.last_escapes ? (after == '~' || after == '}') : after == '\n';
-    if (!kept) return false;
-    copy->bytes = 65;
+  window_changes changes;
+  changes.closed = text.closed;
+  changes.length = text.length;
+  uint64_t inside = text.inside;
+  uint64_t returns = window.marks('\r') & inside;
+  if (!text.closed && (text.last_escapes || ((returns & ~text.escaped) >> 63) != 0)) {
+    changes.length = window_bytes - 1;
+    inside >>= 1;
+    returns &= inside;
   }
-  // A CR and a tilde that escapes are dropped: one count for both.
-  const uint64_t dropped = returns | (text.tildes & ~text.escaped & text.inside);
-  copy->characters = copy->bytes - count_marks(dropped);
-  return true;
+  const uint64_t line_feeds = window.marks('\n') & inside;
+  changes.dropped = returns & ~(line_feeds >> 1);
+  changes.preceded = line_feeds & ~(returns << 1);
+  changes.nuls = window.marks('\0') & inside;
+  // "~~" and "~}" come back as they are; only the other bytes a tilde takes
+  // need the marks of "|" and "]", and most windows have none.
+  const uint64_t taken = text.escaped & inside;
+  const uint64_t kept_after_tilde = (text.tildes | text.braces) & taken;
+  uint64_t escaping = kept_after_tilde >> 1;  // tildes reading drops
+  const uint64_t others_after_tilde = taken & ~kept_after_tilde;
+  if (others_after_tilde != 0) {
+    const uint64_t plain_after_tilde = window.marks('|', ']') & others_after_tilde;
+    changes.dropped |= plain_after_tilde >> 1;
+    changes.preceded |= (others_after_tilde & ~plain_after_tilde) >> 1;
+    escaping |= plain_after_tilde >> 1;
+  }
+  changes.stored = inside & ~returns & ~escaping;
+  return changes;
+}
+
+// What goes out before a byte that needs one more: a tilde before a tilde,
+// a CR before a LF.
+constexpr char added_before[2] = {'~', '\r'};
+
+// The marks below bit count.
+uint64_t marks_below(int count) { return count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1; }
+
+// The place after the first count of the marks.
+int after_marks(uint64_t marks, int count) {
+  if (count == 0) return 0;
+  for (; count > 1; --count) marks &= marks - 1;
+  return std::countr_zero(marks) + 1;
+}
+
+// Where the window's output ends before the end of its text: at the cut,
+// when reading has room for fewer than the stored characters, or at a NUL,
+// where writing stops.
+int early_end(const window_changes& changes, int stored, int room) {
+  const int end = stored > room ? after_marks(changes.stored, room) : changes.length;
+  const uint64_t nuls = changes.nuls & marks_below(end);
+  return nuls != 0 ? std::countr_zero(nuls) : end;
+}
+
+// Puts the window's first end bytes, of which the marked ones change, at to
+// and returns the end of what it put. The runs between them go as they are,
+// with no branch on which change it is: the byte put before one is
+// overwritten where the change is a drop.
+char* put_changed_bytes(const unsigned char* from, int end, uint64_t changed, uint64_t dropped, char* to) {
+  const unsigned char* source = from;  // the next byte to go
+  for (; changed != 0; changed &= changed - 1) {
+    const unsigned place = static_cast<unsigned>(std::countr_zero(changed));
+    const uint64_t drop = dropped >> place & 1;
+    to = copy_up_to_64(to, source, static_cast<int>(from + place - source));
+    *to = added_before[from[place] == '\n'];
+    to += 1 - drop;
+    source = from + place + drop;
+  }
+  return copy_up_to_64(to, source, static_cast<int>(from + end - source));
+}
+
+// The same into the output's block. By the block's end the bytes go by way
+// of a buffer of their own, so that the block is still written whole.
+void put_changed_window(const unsigned char* from, int end, uint64_t changed, uint64_t dropped, message_output* out) {
+  if (stream_block_size - out->length >= window_output) {
+    char* const to = out->block + out->length;
+    out->length += static_cast<int32_t>(put_changed_bytes(from, end, changed, dropped, to) - to);
+    return;
+  }
+  char bytes[window_output];
+  const char* const bytes_end = put_changed_bytes(from, end, changed, dropped, bytes);
+  output_write(out, bytes, static_cast<size_t>(bytes_end - bytes));
 }
 
 }  // namespace
 
 void copy_version(message_input* file, int32_t offset, message_output* out) {
   input_seek(file, offset);
-  // A text is cut where reading would cut it: a run that takes it past the
-  // buffer is read.
+  // Reading keeps this many characters; the rest of a longer text is read past.
   int room = static_cast<int>(scanner.body_size) - 1;
-  // The windows taken as they are wait in the block from run_start on and go
-  // out in one move, before the block changes and when the text ends.
+  // The bytes that go out unchanged wait in the block from run_start on and
+  // go out in one move, before a window that changes, before the block moves
+  // and at the end.
   int32_t run_start = file->next;
   const auto write_run = [&] {
-    output_write(out, reinterpret_cast<const char*>(file->block + run_start), static_cast<size_t>(file->next - run_start));
+    const auto waiting = static_cast<size_t>(file->next - run_start);
+    if (waiting != 0) output_write(out, reinterpret_cast<const char*>(file->block + run_start), waiting);
+    run_start = file->next;
   };
   for (;;) {
-    if (file->block_length - file->next < window_bytes) {
+    if (file->block_length - file->next < window_input) {
       write_run();
-      if (!fill_input(file) || file->block_length - file->next < window_bytes) break;
+      if (!fill_input(file) || file->block_length - file->next < window_input) break;
       run_start = file->next;
     }
-    window_copy copy;
-    if (!copy_window(file->block + file->next, &copy) || copy.characters > room) {
-      write_run();
-      break;
+    const unsigned char* const from = file->block + file->next;
+    const window_changes changes = changes_in(from);
+    const int stored = count_marks(changes.stored);
+    int end = changes.length;
+    uint64_t changed = changes.dropped | changes.preceded;
+    if (stored > room || changes.nuls != 0) {
+      end = early_end(changes, stored, room);
+      changed &= marks_below(end);
     }
-    room -= copy.characters;
-    file->next += copy.bytes;
-    if (copy.closed) {
+    if (changed != 0) {
       write_run();
-      ++file->next;
-      return;
+      put_changed_window(from, end, changed, changes.dropped, out);
+      run_start += end;
     }
+    file->next += end;
+    if (!changes.closed && end == changes.length) {
+      room -= stored;
+      continue;
+    }
+    write_run();
+    // What is left of the text up to its "}" does not go out.
+    read_body(file, nullptr);
+    return;
   }
-  // The rest of the text, read and written as such.
+  // The last bytes of a file whose text has no "}", read and written as such.
   read_body_up_to(file, scanner.body_buffer, room);
   write_body(out);
 }

@@ -2,8 +2,10 @@
 // back with CR LF and escapes; a text cut at the buffer's size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "msgfile/scanner.h"
 #include "tests/common/table.h"
@@ -261,6 +263,146 @@ TEST_F(copied_versions, WriteWhatReadingAndWritingWouldAcrossBlocksAndAtTheCut) 
     expect_copy_as_read_and_written(plain + "}", 0);
     expect_copy_as_read_and_written(plain.substr(3) + "~}~~}", 0);
     expect_copy_as_read_and_written(plain.substr(3) + "\r\n\r\n}", 0);
+  }
+}
+
+// What load_version and write_body give for the text at offset of bytes,
+// worked out one character at a time as the format's rules say, and where
+// the file stands after the text.
+struct by_the_rules {
+  std::string output;
+  int32_t end;
+};
+
+by_the_rules read_and_written_by_the_rules(const std::string& bytes, size_t offset, size_t room) {
+  std::string text;  // what reading stores, before the cut
+  size_t at = offset;
+  bool escaping = false;
+  for (; at < bytes.size(); ++at) {
+    const char c = bytes[at];
+    if (!escaping && c == '}') {
+      ++at;
+      break;
+    }
+    if (escaping) {
+      escaping = false;
+      if (c == '~' || c == '}' || c == '|' || c == ']') {
+        text.back() = c;  // the tilde stands for nothing
+        continue;
+      }
+    } else if (c == '~') {
+      escaping = true;
+    }
+    if (c != '\r') text += c;
+  }
+  text.resize(std::min(text.size(), room));
+  text.resize(std::min(text.size(), text.find('\0')));  // writing stops at a NUL
+  std::string output;
+  for (const char c : text) {
+    if (c == '\n') output += '\r';
+    if (c == '}' || c == '~') output += '~';
+    output += c;
+  }
+  return {output, static_cast<int32_t>(at)};
+}
+
+// copy_version and the old way, load_version and write_body, on random texts
+// of the characters that reading or writing changes, against the rules.
+class texts_by_the_rules : public version_texts {
+ protected:
+  // A text of specials with a lead of plain bytes, so that its specials
+  // start at that place of the 64-byte steps.
+  std::string random_text(size_t lead) {
+    static const std::string alphabet("~~~}|]\r\r\n\n\0aaaa", 15);
+    std::string text(lead, 'p');
+    const size_t length = random_() % 160;
+    for (size_t i = 0; i < length; ++i) text += alphabet[random_() % alphabet.size()];
+    return text + "}";
+  }
+
+  // Both ways on each text of bytes at offsets: the same output and the same
+  // place in the file after it as the rules.
+  void expect_as_the_rules_say(const std::string& bytes, const std::vector<int32_t>& offsets) {
+    folder_.put("BODY.MSG", bytes);
+    dos_file_handle in(dos_fopen("C:\\BODY.MSG", "rb"));
+    dos_file_handle out(dos_fopen("C:\\OUT.MSG", "wb"));
+    ASSERT_NE(in, nullptr);
+    attach_input(&input_, in.get());
+    attach_output(&output_, out.get());
+    fill_input(&input_);  // the first block from the file's start, so that texts run over its end
+    for (const int32_t offset : offsets) {
+      const by_the_rules expected = read_and_written_by_the_rules(bytes, static_cast<size_t>(offset), scanner.body_size - 1u);
+      const std::string shown = ::testing::PrintToString(bytes.substr(static_cast<size_t>(offset), 200));
+      copy_version(&input_, offset, &output_);
+      EXPECT_EQ(output_taken(), expected.output) << "copied, text at " << offset << ": " << shown;
+      EXPECT_EQ(input_tell(&input_), expected.end) << "copied, text at " << offset << ": " << shown;
+      load_version(&input_, offset);
+      write_body(&output_);
+      EXPECT_EQ(output_taken(), expected.output) << "read and written, text at " << offset << ": " << shown;
+      EXPECT_EQ(input_tell(&input_), expected.end) << "read and written, text at " << offset << ": " << shown;
+    }
+  }
+
+ private:
+  // What waits in the output's block; texts are short enough not to fill it.
+  std::string output_taken() {
+    std::string waiting(output_.block, static_cast<size_t>(output_.length));
+    output_.length = 0;
+    return waiting;
+  }
+
+  std::mt19937 random_{11};
+};
+
+TEST_F(texts_by_the_rules, AtEveryPlaceOfTheStepsAndAtTheCut) {
+  // 16,383 characters, and buffers that cut texts in the first 64 bytes,
+  // on their edge and in the next ones.
+  for (const uint16_t size : std::initializer_list<uint16_t>{16384, 1, 2, 40, 64, 65, 66, 130}) {
+    set_body_buffer_size(size);
+    std::string bytes = "x";
+    std::vector<int32_t> offsets;
+    for (size_t lead = 0; lead < 64; ++lead) {
+      for (int i = 0; i < 6; ++i) {
+        bytes += "{";
+        offsets.push_back(static_cast<int32_t>(bytes.size()));
+        bytes += random_text(lead);
+      }
+    }
+    expect_as_the_rules_say(bytes, offsets);
+  }
+}
+
+TEST_F(texts_by_the_rules, OverTheSeamOfTheInputsBlocks) {
+  set_body_buffer_size(16384);
+  // The seam falls among the text's plain lead or among its specials.
+  for (int32_t before_the_seam = 0; before_the_seam < 160; ++before_the_seam) {
+    const int32_t offset = stream_block_size - before_the_seam;
+    std::string bytes(static_cast<size_t>(offset - 1), 'l');
+    bytes += "{" + random_text(static_cast<size_t>(before_the_seam) / 2) + std::string(200, 't');
+    expect_as_the_rules_say(bytes, {offset});
+  }
+}
+
+// A copy that comes when the output's block is all but full: the bytes of
+// changed windows by its end go out whole and in order.
+TEST_F(texts_by_the_rules, ByTheEndOfTheOutputsBlock) {
+  set_body_buffer_size(16384);
+  for (int32_t room = 0; room < 200; room += 3) {
+    const std::string bytes = "{" + random_text(0) + random_text(0) + std::string(200, 't');
+    folder_.put("BODY.MSG", bytes);
+    const std::string waiting(static_cast<size_t>(stream_block_size - room), 'w');
+    {
+      dos_file_handle in(dos_fopen("C:\\BODY.MSG", "rb"));
+      dos_file_handle out(dos_fopen("C:\\OUT.MSG", "wb"));
+      ASSERT_NE(in, nullptr);
+      attach_input(&input_, in.get());
+      attach_output(&output_, out.get());
+      output_write(&output_, waiting.data(), waiting.size());
+      copy_version(&input_, 1, &output_);
+      flush_output(&output_);
+    }
+    const by_the_rules expected = read_and_written_by_the_rules(bytes, 1, 16383);
+    EXPECT_EQ(folder_.get("OUT.MSG"), waiting + expected.output) << "room " << room << ": " << ::testing::PrintToString(bytes);
   }
 }
 
