@@ -27,7 +27,7 @@ int recording_handler(const dos_critical_error& error) {
   return record.answer;
 }
 
-class dos_critical : public testing_support::dos_fixture {
+class DosCritical : public testing_support::dos_fixture {
  protected:
   void SetUp() override {
     dos_fixture::SetUp();
@@ -39,7 +39,7 @@ class dos_critical : public testing_support::dos_fixture {
   }
 };
 
-TEST_F(dos_critical, a_drive_whose_folder_is_missing_is_not_ready) {
+TEST_F(DosCritical, ADriveWhoseFolderIsMissingIsNotReady) {
   EXPECT_EQ(dos_fopen("A:\\DISK1.DID", "r"), nullptr);
   EXPECT_EQ(dos_last_error(), dos_error_not_ready);
   ASSERT_EQ(record.calls.size(), 1u);
@@ -53,7 +53,7 @@ TEST_F(dos_critical, a_drive_whose_folder_is_missing_is_not_ready) {
   EXPECT_EQ(record.calls[1].status & dos_critical_write, dos_critical_write);
 }
 
-TEST_F(dos_critical, retry_succeeds_once_the_folder_exists) {
+TEST_F(DosCritical, RetrySucceedsOnceTheFolderExists) {
   record.folder_to_make = sandbox / "floppy";
   dos_file* file = dos_fopen("A:\\X.TXT", "w");
   ASSERT_NE(file, nullptr);
@@ -62,7 +62,7 @@ TEST_F(dos_critical, retry_succeeds_once_the_folder_exists) {
   EXPECT_TRUE(std::filesystem::exists(sandbox / "floppy" / "X.TXT"));
 }
 
-TEST_F(dos_critical, a_refused_write_is_write_protection_and_an_io_error_a_general_failure) {
+TEST_F(DosCritical, ARefusedWriteIsWriteProtectionAndAnIoErrorAGeneralFailure) {
   {
     testing_support::host_calls_guard refused_opens;
     dos_calls.open = [](const char*, int, mode_t) {
@@ -92,14 +92,14 @@ TEST_F(dos_critical, a_refused_write_is_write_protection_and_an_io_error_a_gener
   EXPECT_EQ(record.calls[1].status & dos_critical_write, 0);
 }
 
-TEST_F(dos_critical, without_a_handler_the_call_fails) {
+TEST_F(DosCritical, WithoutAHandlerTheCallFails) {
   dos_set_critical_error_vector(nullptr);
   EXPECT_EQ(dos_fopen("A:\\X", "r"), nullptr);
   EXPECT_EQ(dos_last_error(), dos_error_not_ready);
   EXPECT_EQ(dos_get_critical_error_vector(), nullptr);
 }
 
-TEST_F(dos_critical, abort_ends_the_program_with_its_status) {
+TEST_F(DosCritical, AbortEndsTheProgramWithItsStatus) {
   record.answer = dos_critical_abort;
   EXPECT_EXIT(dos_fopen("A:\\X", "r"), ::testing::ExitedWithCode(dos_critical_abort_exit_status), "");
 }

@@ -16,7 +16,7 @@ using testing_support::write_file;
 
 namespace {
 
-class dos_files : public testing_support::dos_fixture {
+class DosFiles : public testing_support::dos_fixture {
  protected:
   std::string read_all(const char* path, const char* mode) {
     dos_file_handle file(dos_fopen(path, mode));
@@ -28,7 +28,7 @@ class dos_files : public testing_support::dos_fixture {
   }
 };
 
-TEST_F(dos_files, text_mode_reads_as_dos_does_and_binary_reads_every_byte) {
+TEST_F(DosFiles, TextModeReadsAsDosDoesAndBinaryReadsEveryByte) {
   struct row {
     std::string input;
     std::string text;
@@ -51,7 +51,7 @@ TEST_F(dos_files, text_mode_reads_as_dos_does_and_binary_reads_every_byte) {
   });
 }
 
-TEST_F(dos_files, text_mode_writes_line_ends_as_cr_lf) {
+TEST_F(DosFiles, TextModeWritesLineEndsAsCrLf) {
   struct row {
     std::string input;
     std::string text_bytes;
@@ -71,7 +71,7 @@ TEST_F(dos_files, text_mode_writes_line_ends_as_cr_lf) {
   });
 }
 
-TEST_F(dos_files, large_files_round_trip_through_the_buffer) {
+TEST_F(DosFiles, LargeFilesRoundTripThroughTheBuffer) {
   std::string bytes;
   for (int i = 0; i < 20000; ++i) {
     char c = static_cast<char>(i % 251);
@@ -91,7 +91,7 @@ TEST_F(dos_files, large_files_round_trip_through_the_buffer) {
   EXPECT_EQ(read_file(c_drive() / "COPY.BIN"), bytes);
 }
 
-TEST_F(dos_files, block_reads_agree_with_byte_reads_in_both_modes) {
+TEST_F(DosFiles, BlockReadsAgreeWithByteReadsInBothModes) {
   std::string bytes;
   for (int i = 0; i < 10000; ++i) bytes += static_cast<char>(i % 256);
   bytes[5000] = '\r';  // a CR LF pair and an end mark for text mode
@@ -125,7 +125,7 @@ TEST_F(dos_files, block_reads_agree_with_byte_reads_in_both_modes) {
   }
 }
 
-TEST_F(dos_files, append_modes_write_at_the_end_past_a_final_ctrl_z) {
+TEST_F(DosFiles, AppendModesWriteAtTheEndPastAFinalCtrlZ) {
   write_file(c_drive() / "LOG.TXT", "X\r\n\x1A");
   dos_file* file = dos_fopen("LOG.TXT", "a+t");
   ASSERT_NE(file, nullptr);
@@ -144,7 +144,7 @@ TEST_F(dos_files, append_modes_write_at_the_end_past_a_final_ctrl_z) {
   EXPECT_EQ(read_file(c_drive() / "NEW.LOG"), "line 1\r\nZ");
 }
 
-TEST_F(dos_files, every_text_append_mode_writes_before_a_final_ctrl_z) {
+TEST_F(DosFiles, EveryTextAppendModeWritesBeforeAFinalCtrlZ) {
   struct row {
     const char* input;  // the mode
     std::string before;
@@ -171,7 +171,7 @@ TEST_F(dos_files, every_text_append_mode_writes_before_a_final_ctrl_z) {
   });
 }
 
-TEST_F(dos_files, read_write_modes_seek_and_tell_in_file_bytes) {
+TEST_F(DosFiles, ReadWriteModesSeekAndTellInFileBytes) {
   write_file(c_drive() / "DATA.TXT", "AB\r\nCD\r\n");
   dos_file_handle file(dos_fopen("DATA.TXT", "r+"));
   ASSERT_NE(file, nullptr);
@@ -196,7 +196,7 @@ TEST_F(dos_files, read_write_modes_seek_and_tell_in_file_bytes) {
   EXPECT_EQ(read_file(c_drive() / "DATA.TXT"), "AB\r\nXD\r\n");
 }
 
-TEST_F(dos_files, gets_reads_pieces_and_a_last_line_without_end) {
+TEST_F(DosFiles, GetsReadsPiecesAndALastLineWithoutEnd) {
   write_file(c_drive() / "LINES.TXT", "abcdefgh\r\nxy");
   dos_file_handle file(dos_fopen("LINES.TXT", "rt"));
   char piece[5];
@@ -211,7 +211,7 @@ TEST_F(dos_files, gets_reads_pieces_and_a_last_line_without_end) {
   EXPECT_EQ(dos_fgets(piece, sizeof piece, file.get()), nullptr);
 }
 
-TEST_F(dos_files, scanf_reads_a_record_and_leaves_the_rest) {
+TEST_F(DosFiles, ScanfReadsARecordAndLeavesTheRest) {
   write_file(c_drive() / "DISK1.DID", "3 1 123456 English/ANSI\r\nnext line\r\n");
   dos_file_handle file(dos_fopen("DISK1.DID", "r"));
   int disks = 0, flags = 0;
@@ -230,7 +230,7 @@ TEST_F(dos_files, scanf_reads_a_record_and_leaves_the_rest) {
   EXPECT_EQ(dos_fscanf(file.get(), "%d", &disks), -1);
 }
 
-TEST_F(dos_files, creation_uses_upper_case_and_replaces_a_name_in_another_case) {
+TEST_F(DosFiles, CreationUsesUpperCaseAndReplacesANameInAnotherCase) {
   write_file(c_drive() / "old.txt", "old contents");
   dos_file* file = dos_fopen("c:\\Old.Txt", "w");
   ASSERT_NE(file, nullptr);
@@ -246,7 +246,7 @@ TEST_F(dos_files, creation_uses_upper_case_and_replaces_a_name_in_another_case) 
             std::filesystem::perms::none);
 }
 
-TEST_F(dos_files, opening_fails_with_the_dos_error) {
+TEST_F(DosFiles, OpeningFailsWithTheDosError) {
   std::filesystem::create_directories(c_drive() / "DIR");
   struct row {
     std::string input;
@@ -266,7 +266,7 @@ TEST_F(dos_files, opening_fails_with_the_dos_error) {
   });
 }
 
-TEST_F(dos_files, x_creates_a_new_file_only) {
+TEST_F(DosFiles, XCreatesANewFileOnly) {
   write_file(c_drive() / "taken.txt", "the operator's");
   EXPECT_EQ(dos_fopen("TAKEN.TXT", "wbx"), nullptr);
   EXPECT_EQ(dos_last_error(), dos_error_file_exists);
@@ -278,7 +278,7 @@ TEST_F(dos_files, x_creates_a_new_file_only) {
   EXPECT_EQ(read_file(c_drive() / "NEW.TXT"), "fresh\r\n");
 }
 
-TEST_F(dos_files, a_date_set_on_a_handle_takes_effect_at_close) {
+TEST_F(DosFiles, ADateSetOnAHandleTakesEffectAtClose) {
   const uint16_t date = (15 << 9) | (3 << 5) | 5;  // 5 March 1995
   const uint16_t time = (13 << 11) | (7 << 5) | 4;  // 13:07:08
   dos_file* file = dos_fopen("STAMP.TXT", "w");
@@ -306,7 +306,7 @@ int write_errno = 0;  // what the failing pwrite below sets
 
 // A file system may report only at the close that the data did not reach the
 // disk (a full network disk, a failed device): the stream fails then.
-TEST_F(dos_files, a_close_the_host_refuses_fails_the_stream) {
+TEST_F(DosFiles, ACloseTheHostRefusesFailsTheStream) {
   dos_calls.close = [](int fd) {
     dos_real_calls.close(fd);
     errno = ENOSPC;
@@ -319,7 +319,7 @@ TEST_F(dos_files, a_close_the_host_refuses_fails_the_stream) {
   EXPECT_EQ(dos_last_error(), dos_error_disk_full);
 }
 
-TEST_F(dos_files, a_failed_write_reports_a_short_count_and_the_disk_full_error) {
+TEST_F(DosFiles, AFailedWriteReportsAShortCountAndTheDiskFullError) {
   struct row {
     std::string input;
     int host_errno;

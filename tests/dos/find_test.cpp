@@ -12,7 +12,7 @@ using testing_support::write_file;
 
 namespace {
 
-class dos_find : public testing_support::dos_fixture {
+class DosFind : public testing_support::dos_fixture {
  protected:
   void SetUp() override {
     dos_fixture::SetUp();
@@ -36,7 +36,7 @@ class dos_find : public testing_support::dos_fixture {
 
 using names = std::vector<std::string>;
 
-TEST_F(dos_find, wildcards_follow_the_dos_rules) {
+TEST_F(DosFind, WildcardsFollowTheDosRules) {
   struct row {
     std::string input;
     uint8_t attributes;
@@ -64,7 +64,7 @@ TEST_F(dos_find, wildcards_follow_the_dos_rules) {
 
 // The listing goes through the host-call table like every other host call: a
 // folder the host cannot list shows DOS nothing, and the next search sees it again.
-TEST_F(dos_find, a_folder_the_host_cannot_list_shows_no_entries) {
+TEST_F(DosFind, AFolderTheHostCannotListShowsNoEntries) {
   {
     testing_support::host_calls_guard unreadable_folders;
     dos_calls.opendir = [](const char*) -> DIR* {
@@ -77,7 +77,7 @@ TEST_F(dos_find, a_folder_the_host_cannot_list_shows_no_entries) {
   EXPECT_EQ(found("*.ZIP", 0), (names{"DISK1.ZIP", "DISK2.ZIP"}));
 }
 
-TEST_F(dos_find, the_block_holds_the_entry_and_errors_are_dos_ones) {
+TEST_F(DosFind, TheBlockHoldsTheEntryAndErrorsAreDosOnes) {
   dos_find_block block;
   dos_set_transfer_area(&block);
   std::filesystem::permissions(c_drive() / "README", std::filesystem::perms::owner_read);
@@ -96,7 +96,7 @@ TEST_F(dos_find, the_block_holds_the_entry_and_errors_are_dos_ones) {
   EXPECT_EQ(dos_last_error(), dos_error_invalid_drive);
 }
 
-TEST_F(dos_find, interleaved_searches_each_keep_their_own_place) {
+TEST_F(DosFind, InterleavedSearchesEachKeepTheirOwnPlace) {
   dos_find_block zips, news;
   dos_set_transfer_area(&zips);
   ASSERT_EQ(dos_find_first("*.ZIP", 0), 0);
@@ -110,7 +110,7 @@ TEST_F(dos_find, interleaved_searches_each_keep_their_own_place) {
   EXPECT_STREQ(news.name, "NMSG.NEW");
 }
 
-TEST_F(dos_find, files_that_appear_between_calls_are_seen) {
+TEST_F(DosFind, FilesThatAppearBetweenCallsAreSeen) {
   dos_find_block block;
   dos_set_transfer_area(&block);
   ASSERT_EQ(dos_find_first("*.ZIP", 0), 0);

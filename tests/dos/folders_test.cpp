@@ -12,9 +12,9 @@ using testing_support::write_file;
 
 namespace {
 
-class dos_folders : public testing_support::dos_fixture {};
+class DosFolders : public testing_support::dos_fixture {};
 
-TEST_F(dos_folders, remove_deletes_files_only) {
+TEST_F(DosFolders, RemoveDeletesFilesOnly) {
   write_file(c_drive() / "gone.txt", "x");
   write_file(c_drive() / "KEPT.TXT", "x");
   std::filesystem::permissions(c_drive() / "KEPT.TXT", std::filesystem::perms::owner_read);
@@ -29,7 +29,7 @@ TEST_F(dos_folders, remove_deletes_files_only) {
   EXPECT_EQ(dos_last_error(), dos_error_access_denied);
 }
 
-TEST_F(dos_folders, rename_moves_on_one_drive_and_never_replaces) {
+TEST_F(DosFolders, RenameMovesOnOneDriveAndNeverReplaces) {
   write_file(c_drive() / "a.txt", "A");
   write_file(c_drive() / "B.TXT", "B");
   std::filesystem::create_directories(c_drive() / "SUB");
@@ -49,7 +49,7 @@ std::vector<std::string> replace_steps;  // the host calls that change the folde
 
 std::string host_file_name(const char* path) { return std::filesystem::path(path).filename().string(); }
 
-TEST_F(dos_folders, replace_puts_the_new_file_in_place_in_one_step_and_deletes_the_twins_after) {
+TEST_F(DosFolders, ReplacePutsTheNewFileInPlaceInOneStepAndDeletesTheTwinsAfter) {
   write_file(c_drive() / "PKUNZ000.$$$", "new");
   write_file(c_drive() / "QELVO.MSG", "old");
   write_file(c_drive() / "qelvo.msg", "a twin");
@@ -82,7 +82,7 @@ TEST_F(dos_folders, replace_puts_the_new_file_in_place_in_one_step_and_deletes_t
   EXPECT_EQ(read_file(c_drive() / "OTHER.TXT"), "newer");
 }
 
-TEST_F(dos_folders, replace_refuses_what_dos_would_not_delete_and_changes_nothing) {
+TEST_F(DosFolders, ReplaceRefusesWhatDosWouldNotDeleteAndChangesNothing) {
   write_file(c_drive() / "NEW.$$$", "new");
   write_file(c_drive() / "READONLY.TXT", "kept");
   std::filesystem::permissions(c_drive() / "READONLY.TXT", std::filesystem::perms::owner_read);
@@ -112,7 +112,7 @@ TEST_F(dos_folders, replace_refuses_what_dos_would_not_delete_and_changes_nothin
   EXPECT_EQ(read_file(c_drive() / "NEW.$$$"), "new");
 }
 
-TEST_F(dos_folders, mkdir_rmdir_and_the_current_folder) {
+TEST_F(DosFolders, MkdirRmdirAndTheCurrentFolder) {
   EXPECT_EQ(dos_mkdir("new"), 0);
   EXPECT_TRUE(std::filesystem::is_directory(c_drive() / "NEW"));
   EXPECT_EQ(dos_mkdir("NEW"), -1);

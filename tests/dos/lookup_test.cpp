@@ -17,7 +17,7 @@ namespace {
 
 constexpr uint8_t every_entry = dos_attribute_hidden | dos_attribute_system | dos_attribute_directory;
 
-class dos_lookup : public testing_support::dos_fixture {
+class DosLookup : public testing_support::dos_fixture {
  protected:
   void SetUp() override {
     dos_fixture::SetUp();
@@ -71,7 +71,7 @@ class dos_lookup : public testing_support::dos_fixture {
   }
 };
 
-TEST_F(dos_lookup, a_name_is_found_as_the_listing_shows_it) {
+TEST_F(DosLookup, ANameIsFoundAsTheListingShowsIt) {
   struct row {
     std::string input;      // the DOS path asked for, in the letter case a caller might use
     std::string host_name;  // the entry DOS sees; empty when it sees none
@@ -126,7 +126,7 @@ TEST_F(dos_lookup, a_name_is_found_as_the_listing_shows_it) {
   });
 }
 
-TEST_F(dos_lookup, a_find_without_wildcards_finds_one_entry_and_nothing_next) {
+TEST_F(DosLookup, AFindWithoutWildcardsFindsOneEntryAndNothingNext) {
   dos_find_block block;
   dos_set_transfer_area(&block);
   ASSERT_EQ(dos_find_first("twin.dat", 0), 0);

@@ -9,7 +9,7 @@
 
 using testing_support::for_each_row;
 
-TEST(dos_names, only_8_3_names_have_a_dos_form) {
+TEST(DosNames, Only83NamesHaveADosForm) {
   struct row {
     std::string input;
     bool valid;
@@ -32,7 +32,7 @@ TEST(dos_names, only_8_3_names_have_a_dos_form) {
   });
 }
 
-TEST(dos_names, wildcards_match_as_the_dos_kernel_does) {
+TEST(DosNames, WildcardsMatchAsTheDosKernelDoes) {
   struct row {
     std::string input;  // pattern
     std::string name;
@@ -55,7 +55,7 @@ TEST(dos_names, wildcards_match_as_the_dos_kernel_does) {
   });
 }
 
-TEST(dos_names, patterns_that_are_no_8_3_patterns_are_refused) {
+TEST(DosNames, PatternsThatAreNo83PatternsAreRefused) {
   struct row {
     std::string input;
   };
@@ -68,7 +68,7 @@ TEST(dos_names, patterns_that_are_no_8_3_patterns_are_refused) {
 
 // The one rule for a file name of the current folder, for every caller: the
 // installer's member check, pkunzip.exe and mkdist, and each name of a path.
-TEST(dos_names, a_plain_file_name_is_8_3_of_dos_name_characters_and_no_device) {
+TEST(DosNames, APlainFileNameIs83OfDosNameCharactersAndNoDevice) {
   struct row {
     std::string input;
     bool is_file_name;
@@ -88,7 +88,7 @@ TEST(dos_names, a_plain_file_name_is_8_3_of_dos_name_characters_and_no_device) {
   EXPECT_FALSE(dos_is_file_name(nullptr));
 }
 
-TEST(dos_names, the_name_characters_are_letters_digits_and_sixteen_signs) {
+TEST(DosNames, TheNameCharactersAreLettersDigitsAndSixteenSigns) {
   const std::string allowed =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789!#$%&'()-@^_`{}~";
   for (int code = 1; code <= 0xFF; ++code) {

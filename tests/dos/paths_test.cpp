@@ -14,9 +14,9 @@ using testing_support::write_file;
 
 namespace {
 
-class dos_paths : public testing_support::dos_fixture {};
+class DosPaths : public testing_support::dos_fixture {};
 
-TEST_F(dos_paths, fold_applies_drives_dots_and_the_current_folder) {
+TEST_F(DosPaths, FoldAppliesDrivesDotsAndTheCurrentFolder) {
   std::filesystem::create_directories(c_drive() / "A" / "B");
   ASSERT_EQ(dos_chdir("C:\\A\\B"), 0);
   struct row {
@@ -36,7 +36,7 @@ TEST_F(dos_paths, fold_applies_drives_dots_and_the_current_folder) {
   });
 }
 
-TEST_F(dos_paths, bad_paths_give_a_dos_error) {
+TEST_F(DosPaths, BadPathsGiveADosError) {
   struct row {
     std::string input;
     int error;
@@ -61,7 +61,7 @@ TEST_F(dos_paths, bad_paths_give_a_dos_error) {
   });
 }
 
-TEST_F(dos_paths, lookup_ignores_letter_case_and_hides_names_dos_cannot_see) {
+TEST_F(DosPaths, LookupIgnoresLetterCaseAndHidesNamesDosCannotSee) {
   write_file(c_drive() / "Mixed" / "readme.txt", "hello");
   write_file(c_drive() / "longfilename.txt", "long");
   write_file(c_drive() / ".hidden", "dot");
@@ -75,7 +75,7 @@ TEST_F(dos_paths, lookup_ignores_letter_case_and_hides_names_dos_cannot_see) {
   EXPECT_EQ(dos_fopen("C:\\.HIDDEN", "rb"), nullptr);
 }
 
-TEST_F(dos_paths, nothing_outside_the_drive_folders_is_touched) {
+TEST_F(DosPaths, NothingOutsideTheDriveFoldersIsTouched) {
   std::filesystem::create_directories(sandbox / "outside");
   write_file(sandbox / "outside" / "secret.txt", "secret");
   std::filesystem::create_symlink(sandbox / "outside", c_drive() / "OUT");
@@ -111,7 +111,7 @@ TEST_F(dos_paths, nothing_outside_the_drive_folders_is_touched) {
   EXPECT_TRUE(std::filesystem::exists(c_drive() / "INSIDE" / "IN.TXT"));
 }
 
-TEST_F(dos_paths, each_drive_keeps_its_current_folder) {
+TEST_F(DosPaths, EachDriveKeepsItsCurrentFolder) {
   std::filesystem::create_directories(c_drive() / "SUB");
   std::filesystem::create_directories(d_drive() / "WORK");
   ASSERT_EQ(dos_chdir("SUB"), 0);
@@ -135,7 +135,7 @@ TEST_F(dos_paths, each_drive_keeps_its_current_folder) {
   EXPECT_STREQ(cwd, "C:\\");
 }
 
-TEST_F(dos_paths, the_host_current_directory_inside_a_drive_is_the_current_folder) {
+TEST_F(DosPaths, TheHostCurrentDirectoryInsideADriveIsTheCurrentFolder) {
   std::filesystem::create_directories(d_drive() / "work" / "sub");
   std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(d_drive() / "work" / "sub");
@@ -147,7 +147,7 @@ TEST_F(dos_paths, the_host_current_directory_inside_a_drive_is_the_current_folde
   EXPECT_STREQ(cwd, "D:\\WORK\\SUB");
 }
 
-TEST_F(dos_paths, the_running_program_has_a_dos_path) {
+TEST_F(DosPaths, TheRunningProgramHasADosPath) {
   char path[128];
   ASSERT_TRUE(dos_program_path(path, sizeof path));
   std::string host;

@@ -9,7 +9,7 @@ using testing_support::write_file;
 
 namespace {
 
-class dos_programs : public testing_support::dos_fixture {
+class DosPrograms : public testing_support::dos_fixture {
  protected:
   // A program file made through DOS, so it gets its execute permission as DOS would.
   void make_program(const char* name, const std::string& script) {
@@ -20,7 +20,7 @@ class dos_programs : public testing_support::dos_fixture {
   }
 };
 
-TEST_F(dos_programs, spawn_runs_a_file_of_the_current_folder_and_returns_its_status) {
+TEST_F(DosPrograms, SpawnRunsAFileOfTheCurrentFolderAndReturnsItsStatus) {
   std::filesystem::create_directories(c_drive() / "WORK");
   ASSERT_EQ(dos_chdir("WORK"), 0);
   make_program("PKUNZIP.EXE", "echo \"$1|$2\" > ARGS.TXT; echo noise; echo err >&2; exit 3");
@@ -31,7 +31,7 @@ TEST_F(dos_programs, spawn_runs_a_file_of_the_current_folder_and_returns_its_sta
   EXPECT_EQ(read_file(sandbox / "child.log"), "noise\nerr\n");
 }
 
-TEST_F(dos_programs, spawn_gives_minus_one_when_nothing_can_start) {
+TEST_F(DosPrograms, SpawnGivesMinusOneWhenNothingCanStart) {
   write_file(c_drive() / "PLAIN.DAT", "not a program");
   const char* argv[] = {"X", nullptr};
   EXPECT_EQ(dos_spawn("MISSING.EXE", argv), -1);
@@ -40,14 +40,14 @@ TEST_F(dos_programs, spawn_gives_minus_one_when_nothing_can_start) {
   EXPECT_EQ(dos_spawn("sh", argv), -1);
 }
 
-TEST_F(dos_programs, the_child_sees_the_same_drives) {
+TEST_F(DosPrograms, TheChildSeesTheSameDrives) {
   make_program("SHOW.BAT", "echo \"$DOS_DRIVE_C\" > DRIVE.TXT");
   const char* argv[] = {"SHOW.BAT", nullptr};
   ASSERT_EQ(dos_spawn("SHOW.BAT", argv), 0);
   EXPECT_EQ(read_file(c_drive() / "DRIVE.TXT"), c_drive().string() + "\n");
 }
 
-TEST_F(dos_programs, system_runs_the_line_in_the_current_folder_finding_its_programs_first) {
+TEST_F(DosPrograms, SystemRunsTheLineInTheCurrentFolderFindingItsProgramsFirst) {
   std::filesystem::create_directories(d_drive() / "DRUMO");
   ASSERT_TRUE(dos_set_drive(4));
   ASSERT_EQ(dos_chdir("DRUMO"), 0);
@@ -58,7 +58,7 @@ TEST_F(dos_programs, system_runs_the_line_in_the_current_folder_finding_its_prog
   EXPECT_EQ(read_file(d_drive() / "DRUMO" / "RESULT.TXT"), "compiled quorvane\n");
 }
 
-TEST_F(dos_programs, system_uses_the_interpreter_comspec_names) {
+TEST_F(DosPrograms, SystemUsesTheInterpreterComspecNames) {
   write_file(sandbox / "shell", "#!/bin/sh\necho \"$@\" > \"$(pwd)/SHELL.TXT\"\nexit 7\n");
   std::filesystem::permissions(sandbox / "shell", std::filesystem::perms::owner_all);
   setenv("COMSPEC", (sandbox / "shell").c_str(), 1);

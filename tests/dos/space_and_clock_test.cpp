@@ -9,13 +9,13 @@ using testing_support::for_each_row;
 
 namespace {
 
-class dos_space : public testing_support::dos_fixture {};
+class DosSpace : public testing_support::dos_fixture {};
 
 uint64_t product(const dos_free_space& space) {
   return uint64_t{space.available_clusters} * space.sectors_per_cluster * space.bytes_per_sector;
 }
 
-TEST_F(dos_space, a_fixed_amount_is_reported_within_the_dos_caps) {
+TEST_F(DosSpace, AFixedAmountIsReportedWithinTheDosCaps) {
   struct row {
     std::string input;  // DOS_FREE_C
     uint64_t reported;
@@ -42,7 +42,7 @@ TEST_F(dos_space, a_fixed_amount_is_reported_within_the_dos_caps) {
   });
 }
 
-TEST_F(dos_space, the_host_disk_is_reported_for_the_current_drive_and_a_missing_drive_is_marked) {
+TEST_F(DosSpace, TheHostDiskIsReportedForTheCurrentDriveAndAMissingDriveIsMarked) {
   dos_free_space space;
   ASSERT_TRUE(dos_get_free_space(0, &space));
   EXPECT_LE(space.sectors_per_cluster, 64);
@@ -51,7 +51,7 @@ TEST_F(dos_space, the_host_disk_is_reported_for_the_current_drive_and_a_missing_
   EXPECT_EQ(space.sectors_per_cluster, 0xFFFF);
 }
 
-TEST_F(dos_space, a_failing_statvfs_fails_the_call) {
+TEST_F(DosSpace, AFailingStatvfsFailsTheCall) {
   dos_calls.statvfs = [](const char*, struct statvfs*) {
     errno = ENOSYS;
     return -1;
@@ -60,7 +60,7 @@ TEST_F(dos_space, a_failing_statvfs_fails_the_call) {
   EXPECT_FALSE(dos_get_free_space(3, &space));
 }
 
-TEST_F(dos_space, the_clock_can_be_fixed) {
+TEST_F(DosSpace, TheClockCanBeFixed) {
   setenv("DOS_CLOCK", "1994-01-05 14:03:58", 1);
   dos_date date;
   dos_time time;

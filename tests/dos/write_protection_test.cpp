@@ -46,7 +46,7 @@ int recording_handler(const dos_critical_error& error) {
   return dos_critical_retry;
 }
 
-class dos_write_protection : public testing_support::dos_fixture {
+class DosWriteProtection : public testing_support::dos_fixture {
  protected:
   void SetUp() override {
     dos_fixture::SetUp();
@@ -135,7 +135,7 @@ class dos_write_protection : public testing_support::dos_fixture {
 
   // Runs a check in a child that switched to an unprivileged user: its failures
   // print there, and its exit status is the verdict.
-  void as_unprivileged_user(void (dos_write_protection::*check)()) {
+  void as_unprivileged_user(void (DosWriteProtection::*check)()) {
     if (geteuid() != 0) GTEST_SKIP() << "not root: the checks above already ran as an ordinary user";
     for (const auto& entry : fs::recursive_directory_iterator(sandbox.path())) {
       ASSERT_EQ(lchown(entry.path().c_str(), unprivileged_user, unprivileged_user), 0) << entry.path();
@@ -166,19 +166,19 @@ class dos_write_protection : public testing_support::dos_fixture {
   }
 };
 
-TEST_F(dos_write_protection, a_read_only_file_is_refused_and_kept) { check_read_only_files(); }
+TEST_F(DosWriteProtection, AReadOnlyFileIsRefusedAndKept) { check_read_only_files(); }
 
-TEST_F(dos_write_protection, a_read_only_file_is_refused_and_kept_for_an_unprivileged_user) {
-  as_unprivileged_user(&dos_write_protection::check_read_only_files);
+TEST_F(DosWriteProtection, AReadOnlyFileIsRefusedAndKeptForAnUnprivilegedUser) {
+  as_unprivileged_user(&DosWriteProtection::check_read_only_files);
 }
 
-TEST_F(dos_write_protection, a_folder_that_cannot_be_written_is_write_protected) { check_write_protected_folders(); }
+TEST_F(DosWriteProtection, AFolderThatCannotBeWrittenIsWriteProtected) { check_write_protected_folders(); }
 
-TEST_F(dos_write_protection, a_folder_that_cannot_be_written_is_write_protected_for_an_unprivileged_user) {
-  as_unprivileged_user(&dos_write_protection::check_write_protected_folders);
+TEST_F(DosWriteProtection, AFolderThatCannotBeWrittenIsWriteProtectedForAnUnprivilegedUser) {
+  as_unprivileged_user(&DosWriteProtection::check_write_protected_folders);
 }
 
-TEST_F(dos_write_protection, a_file_the_host_refuses_is_access_denied_and_a_read_only_mount_write_protected) {
+TEST_F(DosWriteProtection, AFileTheHostRefusesIsAccessDeniedAndAReadOnlyMountWriteProtected) {
   write_file(c_drive() / "THEIRS.TXT", "theirs");
   static int host_errno;
   dos_calls.open = [](const char*, int, mode_t) {

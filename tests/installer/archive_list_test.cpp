@@ -14,7 +14,7 @@ using testing_support::for_each_row;
 
 namespace {
 
-class archive_list : public installer_testing::steps_fixture {
+class ArchiveList : public installer_testing::steps_fixture {
  protected:
   std::vector<std::string> list_of(const std::string& archive) {
     std::vector<std::string> names;
@@ -27,7 +27,7 @@ class archive_list : public installer_testing::steps_fixture {
 const std::vector<zip_member> three_members = {
     {"QELVO.MSG", std::string(3000, 'm')}, {"QELVO.MDF", "Module Name: QELVO\n"}, {"README", ""}};
 
-TEST_F(archive_list, lists_every_member_with_or_without_data_descriptors) {
+TEST_F(ArchiveList, ListsEveryMemberWithOrWithoutDataDescriptors) {
   struct row {
     std::string input;
     zip_options options;
@@ -40,7 +40,7 @@ TEST_F(archive_list, lists_every_member_with_or_without_data_descriptors) {
   });
 }
 
-TEST_F(archive_list, an_archive_comment_does_not_hide_the_end_record) {
+TEST_F(ArchiveList, AnArchiveCommentDoesNotHideTheEndRecord) {
   std::string bytes = installer_testing::zip_bytes(three_members);
   const std::string comment = "release 1 of QELVO, PK\x05\x06 in a comment";
   bytes[bytes.size() - 2] = static_cast<char>(comment.size());
@@ -48,7 +48,7 @@ TEST_F(archive_list, an_archive_comment_does_not_hide_the_end_record) {
   EXPECT_EQ(list_of("A.ZIP").size(), 3u);
 }
 
-TEST_F(archive_list, refuses_what_is_no_archive_or_has_no_central_directory) {
+TEST_F(ArchiveList, RefusesWhatIsNoArchiveOrHasNoCentralDirectory) {
   struct row {
     std::string input;
     std::string bytes;
@@ -67,7 +67,7 @@ TEST_F(archive_list, refuses_what_is_no_archive_or_has_no_central_directory) {
   });
 }
 
-TEST_F(archive_list, a_name_that_would_leave_the_destination_stops_the_run) {
+TEST_F(ArchiveList, ANameThatWouldLeaveTheDestinationStopsTheRun) {
   const std::string long_name(300, 'N');
   const std::string with_nul("AB\0C.TXT", 8);
   const std::string rows[] = {"..\\EVIL.TXT", "SUB/FILE.TXT", "SUB\\FILE.TXT", "C:FILE.TXT", "..",
@@ -84,7 +84,7 @@ TEST_F(archive_list, a_name_that_would_leave_the_destination_stops_the_run) {
   });
 }
 
-TEST_F(archive_list, dos_names_of_any_letter_case_are_listed) {
+TEST_F(ArchiveList, DosNamesOfAnyLetterCaseAreListed) {
   installer_testing::write_zip(c_drive() / "A.ZIP", {{"qelvo.msg", ""}, {"A.B", ""}, {"X", ""}, {"$~!#%&'.()", ""}});
   EXPECT_EQ(list_of("A.ZIP"), (std::vector<std::string>{"qelvo.msg", "A.B", "X", "$~!#%&'.()"}));
 }

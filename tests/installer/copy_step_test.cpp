@@ -17,7 +17,7 @@ using testing_support::write_file;
 
 namespace {
 
-class copy_step : public installer_testing::steps_fixture {
+class CopyStep : public installer_testing::steps_fixture {
  protected:
   int shown_percent() { return std::stoi(cells(35, 21, 3)); }
   int bar_half_cells() {
@@ -30,7 +30,7 @@ class copy_step : public installer_testing::steps_fixture {
   }
 };
 
-TEST_F(copy_step, path_fields_take_file_name_characters_colon_and_backslash) {
+TEST_F(CopyStep, PathFieldsTakeFileNameCharactersColonAndBackslash) {
   char empty[8] = "";
   char with_dot[8] = "A.B";
   EXPECT_TRUE(is_path_char(':', empty));
@@ -43,7 +43,7 @@ TEST_F(copy_step, path_fields_take_file_name_characters_colon_and_backslash) {
   EXPECT_FALSE(is_path_char(0x4800, empty));
 }
 
-TEST_F(copy_step, complete_directory_fills_in_the_current_directory_and_a_backslash) {
+TEST_F(CopyStep, CompleteDirectoryFillsInTheCurrentDirectoryAndABackslash) {
   std::filesystem::create_directories(c_drive() / "WORK");
   ASSERT_EQ(dos_chdir("C:\\WORK"), 0);
   struct row {
@@ -59,7 +59,7 @@ TEST_F(copy_step, complete_directory_fills_in_the_current_directory_and_a_backsl
   });
 }
 
-TEST_F(copy_step, destination_is_entered_created_one_level_deep_or_refused) {
+TEST_F(CopyStep, DestinationIsEnteredCreatedOneLevelDeepOrRefused) {
   std::filesystem::create_directories(c_drive() / "HOME");
   ASSERT_EQ(dos_chdir("C:\\HOME"), 0);
   struct row {
@@ -89,7 +89,7 @@ TEST_F(copy_step, destination_is_entered_created_one_level_deep_or_refused) {
   EXPECT_TRUE(std::filesystem::is_directory(c_drive() / "DRUMO"));
 }
 
-TEST_F(copy_step, copy_carries_the_date_and_time_and_reports_what_fails) {
+TEST_F(CopyStep, CopyCarriesTheDateAndTimeAndReportsWhatFails) {
   write_file(c_drive() / "SOURCE.ZIP", std::string(40000, 'z'));
   std::filesystem::last_write_time(c_drive() / "SOURCE.ZIP",
                                    std::filesystem::last_write_time(c_drive()) - std::chrono::hours(24 * 400));
@@ -108,7 +108,7 @@ TEST_F(copy_step, copy_carries_the_date_and_time_and_reports_what_fails) {
   EXPECT_STREQ(last_fatal_message(), "UNABLE TO WRITE \"NODIR\\X.ZIP\"!");
 }
 
-TEST_F(copy_step, all_disks_in_one_folder_copy_each_archive_once_asking_for_none) {
+TEST_F(CopyStep, AllDisksInOneFolderCopyEachArchiveOnceAskingForNone) {
   for (const char* name : {"A.ZIP", "SHARED.ZIP"}) write_file(c_drive() / "D" / name, name);
   write_file(c_drive() / "D" / "DISK2.DID", "");
   std::filesystem::create_directories(c_drive() / "DEST");
@@ -126,7 +126,7 @@ TEST_F(copy_step, all_disks_in_one_folder_copy_each_archive_once_asking_for_none
   EXPECT_EQ(pc_headless_key_waits(), 0);
 }
 
-TEST_F(copy_step, the_table_grows_past_the_disk_count) {
+TEST_F(CopyStep, TheTableGrowsPastTheDiskCount) {
   for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"}) write_file(c_drive() / "D" / name, name);
   std::filesystem::create_directories(c_drive() / "DEST");
   std::snprintf(installer.source_path, path_size, "C:\\D\\");
@@ -141,7 +141,7 @@ TEST_F(copy_step, the_table_grows_past_the_disk_count) {
   EXPECT_FALSE(is_copied_archive("b.zip"));  // exact comparison
 }
 
-TEST_F(copy_step, progress_rises_steadily_from_one_to_one_hundred) {
+TEST_F(CopyStep, ProgressRisesSteadilyFromOneToOneHundred) {
   installer.archive_capacity = 2;
   installer.member_total = 400;
   installer.archive_count = 2;
@@ -162,7 +162,7 @@ TEST_F(copy_step, progress_rises_steadily_from_one_to_one_hundred) {
   EXPECT_EQ(attribute_at(28, 20), 0x1A);
 }
 
-TEST_F(copy_step, a_negative_member_total_keeps_the_bar_inside_its_box) {
+TEST_F(CopyStep, ANegativeMemberTotalKeepsTheBarInsideItsBox) {
   installer.archive_capacity = 1;
   installer.member_total = -5;
   std::memset(screen_memory(), 0, pc_screen_bytes);

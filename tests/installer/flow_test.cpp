@@ -58,12 +58,12 @@ void expect_stop(const install_sandbox& sandbox, const installer_run& run, const
 }
 
 // Each test, and each row of a table, installs in a sandbox of its own.
-class installation : public ::testing::Test {
+class Installation : public ::testing::Test {
  protected:
   install_sandbox sandbox;
 };
 
-TEST_F(installation, a_fresh_install_unpacks_every_member_and_leaves_bbs_typed) {
+TEST_F(Installation, AFreshInstallUnpacksEveryMemberAndLeavesBbsTyped) {
   add_release(sandbox);
   add_host_file(sandbox, "GORDIN.REF", "reference");
   add_host_file(sandbox, "MDF.REF", "reference");
@@ -89,7 +89,7 @@ TEST_F(installation, a_fresh_install_unpacks_every_member_and_leaves_bbs_typed) 
   EXPECT_NE(run.dumps.at(3).rows.at(1).find("Line 01"), std::string::npos);
 }
 
-TEST_F(installation, installing_from_the_destination_itself_keeps_the_archives) {
+TEST_F(Installation, InstallingFromTheDestinationItselfKeepsTheArchives) {
   // The disks' files copied into the host folder and installed from there.
   sandbox.add_disk(sandbox.host, 1, "1 4 5000\r\n", {{"QELVO.ZIP", installer_testing::release_members()}}, true);
   fs::copy_file(sandbox.host / "INSTALL.EXE", sandbox.disk_a / "INSTALL.EXE");
@@ -100,7 +100,7 @@ TEST_F(installation, installing_from_the_destination_itself_keeps_the_archives) 
   EXPECT_EQ(sandbox.host_file("QELVO.MSG"), installer_testing::release_messages);
 }
 
-TEST_F(installation, an_installed_message_file_is_merged_in_the_mode_chosen) {
+TEST_F(Installation, AnInstalledMessageFileIsMergedInTheModeChosen) {
   struct row {
     std::string input;  // keys at the update choice
     std::string language;  // the merge's update_language, empty for UPDATE NEW
@@ -126,7 +126,7 @@ TEST_F(installation, an_installed_message_file_is_merged_in_the_mode_chosen) {
   });
 }
 
-TEST_F(installation, update_new_for_a_rip_language_needs_yes_on_the_warning) {
+TEST_F(Installation, UpdateNewForARipLanguageNeedsYesOnTheWarning) {
   add_release(sandbox, "1 4 5000 Deutsch/RIP\r\n");
   add_host_file(sandbox, "QELVO.MSG", installer_testing::operator_messages);
   add_host_file(sandbox, "NUVARO.CFG", "LNG=English/ANSI\r\nLNG=deutsch/rip\r\n");
@@ -150,7 +150,7 @@ TEST_F(installation, update_new_for_a_rip_language_needs_yes_on_the_warning) {
                                                   installer_testing::release_messages, ""));
 }
 
-TEST_F(installation, a_language_name_longer_than_fifteen_characters_is_cut) {
+TEST_F(Installation, ALanguageNameLongerThanFifteenCharactersIsCut) {
   add_release(sandbox, "1 4 5000 ENGLISH/ANSI-AND-MORE-WORDS\r\n");
   add_host_file(sandbox, "QELVO.MSG", installer_testing::operator_messages);
   add_host_file(sandbox, "NUVARO.CFG", "LNG=english/ansi-anything\r\n");
@@ -159,14 +159,14 @@ TEST_F(installation, a_language_name_longer_than_fifteen_characters_is_cut) {
   EXPECT_TRUE(run.dumps.at(3).shows("UPDATE ALL - update all ENGLISH/ANSI-AN text blocks "));
 }
 
-TEST_F(installation, a_record_of_two_numbers_asks_for_disk_one_again) {
+TEST_F(Installation, ARecordOfTwoNumbersAsksForDiskOneAgain) {
   add_release(sandbox, "1 4\r\n");
   const installer_run run = sandbox.run(accept_all + "{Esc}");
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(run.last_key_wait()->shows("Please insert disk 1"));
 }
 
-TEST_F(installation, a_disabled_module_stays_disabled_under_its_own_name) {
+TEST_F(Installation, ADisabledModuleStaysDisabledUnderItsOwnName) {
   add_release(sandbox);
   add_host_file(sandbox, "QELVO.DMD", "Module Name: Member Services\r\nLibrary: OLD\r\n");
   const installer_run run = sandbox.run(accept_all_and_leave_notes);
@@ -176,14 +176,14 @@ TEST_F(installation, a_disabled_module_stays_disabled_under_its_own_name) {
   for (const std::string& name : sandbox.host_names()) EXPECT_NE(name.rfind("NMDF", 0), 0u) << name;
 }
 
-TEST_F(installation, an_enabled_module_keeps_the_operators_module_name) {
+TEST_F(Installation, AnEnabledModuleKeepsTheOperatorsModuleName) {
   add_release(sandbox);
   add_host_file(sandbox, "QELVO.MDF", "Module Name: Member Services\r\n");
   ASSERT_EQ(sandbox.run(accept_all_and_leave_notes).status, 0);
   EXPECT_EQ(sandbox.host_file("QELVO.MDF"), "Module Name: Member Services\r\nLibrary: QELVO\r\n");
 }
 
-TEST_F(installation, a_ttt_file_left_by_an_interrupted_run_is_the_old_version) {
+TEST_F(Installation, ATttFileLeftByAnInterruptedRunIsTheOldVersion) {
   struct row {
     std::string input;
     bool message_file_present;
@@ -202,7 +202,7 @@ TEST_F(installation, a_ttt_file_left_by_an_interrupted_run_is_the_old_version) {
   });
 }
 
-TEST_F(installation, a_definition_put_aside_by_an_interrupted_run_keeps_its_name_and_state) {
+TEST_F(Installation, ADefinitionPutAsideByAnInterruptedRunKeepsItsNameAndState) {
   struct row {
     std::string input;  // the file put aside
     std::string half_written;  // what the interrupted carry-over had written, if anything
@@ -226,14 +226,14 @@ TEST_F(installation, a_definition_put_aside_by_an_interrupted_run_keeps_its_name
   });
 }
 
-TEST_F(installation, documentation_already_there_is_kept_as_it_is) {
+TEST_F(Installation, DocumentationAlreadyThereIsKeptAsItIs) {
   add_release(sandbox);
   add_host_file(sandbox, "QELVO.DOC", "the operator's notes");
   ASSERT_EQ(sandbox.run(accept_all_and_leave_notes).status, 0);
   EXPECT_EQ(sandbox.host_file("QELVO.DOC"), "the operator's notes");
 }
 
-TEST_F(installation, two_disks_in_two_folders_ask_for_the_second_disk) {
+TEST_F(Installation, TwoDisksInTwoFoldersAskForTheSecondDisk) {
   const fs::path disk_two = sandbox.root / "disk_two";
   sandbox.add_disk(sandbox.disk_a, 1, "2 2 5000\r\n", {{"DISK1.ZIP", {{"ONE.TXT", "one"}}}}, true);
   sandbox.add_disk(disk_two, 2, "", {{"DISK2.ZIP", {{"TWO.TXT", "two"}}}}, false);
@@ -267,7 +267,7 @@ TEST_F(installation, two_disks_in_two_folders_ask_for_the_second_disk) {
   EXPECT_EQ(sandbox.host_file("PKUNZIP.EXE"), read_file(installer_testing::pkunzip_program()));
 }
 
-TEST_F(installation, all_disks_in_one_folder_ask_for_none) {
+TEST_F(Installation, AllDisksInOneFolderAskForNone) {
   sandbox.add_disk(sandbox.disk_a, 1, "3 3 5000\r\n", {{"DISK1.ZIP", {{"ONE.TXT", "one"}}}}, true);
   sandbox.add_disk(sandbox.disk_a, 2, "", {{"DISK2.ZIP", {{"TWO.TXT", "two"}}}}, false);
   sandbox.add_disk(sandbox.disk_a, 3, "", {{"DISK3.ZIP", {{"THREE.TXT", "three"}}}}, false);
@@ -277,7 +277,7 @@ TEST_F(installation, all_disks_in_one_folder_ask_for_none) {
   EXPECT_EQ(sandbox.host_file("THREE.TXT"), "three");
 }
 
-TEST_F(installation, too_little_free_space_shows_the_box_and_asks_again) {
+TEST_F(Installation, TooLittleFreeSpaceShowsTheBoxAndAsksAgain) {
   add_release(sandbox, "1 4 5000\r\n");
   sandbox.environment["DOS_FREE_C"] = "4608";
   // Any key empties the destination field; ESC there ends the run.
@@ -298,7 +298,7 @@ TEST_F(installation, too_little_free_space_shows_the_box_and_asks_again) {
   EXPECT_TRUE(sandbox.host_has("QELVO.MSG"));
 }
 
-TEST_F(installation, esc_at_every_prompt_ends_with_status_zero_and_the_screen_as_it_was) {
+TEST_F(Installation, EscAtEveryPromptEndsWithStatusZeroAndTheScreenAsItWas) {
   struct row {
     std::string input;  // keys
     std::string prompt_text;
@@ -329,7 +329,7 @@ TEST_F(installation, esc_at_every_prompt_ends_with_status_zero_and_the_screen_as
   });
 }
 
-TEST_F(installation, any_argument_gives_the_monochrome_display) {
+TEST_F(Installation, AnyArgumentGivesTheMonochromeDisplay) {
   add_release(sandbox);
   sandbox.arguments = {"/M"};
   const installer_run run = sandbox.run("{Enter}{Esc}");
@@ -344,19 +344,19 @@ TEST_F(installation, any_argument_gives_the_monochrome_display) {
   EXPECT_TRUE(source_prompt.shows("Enter drive letter and path to install from:"));
 }
 
-TEST_F(installation, archives_that_cannot_be_unpacked_stop_the_run) {
+TEST_F(Installation, ArchivesThatCannotBeUnpackedStopTheRun) {
   add_release(sandbox);
   write_file(sandbox.disk_a / "BAD.ZIP", "this is no archive");
   expect_stop(sandbox, sandbox.run(accept_all), "INVALID ZIP FILE: BAD.ZIP");
 }
 
-TEST_F(installation, a_member_name_outside_the_destination_stops_the_run) {
+TEST_F(Installation, AMemberNameOutsideTheDestinationStopsTheRun) {
   add_release(sandbox, "1 1 5000\r\n", {{"..\\OUTSIDE.TXT", "escaped"}});
   expect_stop(sandbox, sandbox.run(accept_all), "UNSAFE MEMBER NAME IN QELVO.ZIP: ..\\OUTSIDE.TXT");
   EXPECT_FALSE(fs::exists(sandbox.drive_c / "OUTSIDE.TXT"));
 }
 
-TEST_F(installation, a_member_whose_entry_gives_another_members_header_stops_the_run) {
+TEST_F(Installation, AMemberWhoseEntryGivesAnotherMembersHeaderStopsTheRun) {
   // The definition's entry points at the message file's local header: its bytes
   // would become the definition, and the operator's module name would be lost.
   add_release(sandbox, "1 2 5000\r\n",
@@ -369,7 +369,7 @@ TEST_F(installation, a_member_whose_entry_gives_another_members_header_stops_the
   EXPECT_FALSE(sandbox.host_has("QELVO.MDF"));
 }
 
-TEST_F(installation, members_written_with_data_descriptors_are_all_unpacked) {
+TEST_F(Installation, MembersWrittenWithDataDescriptorsAreAllUnpacked) {
   sandbox.add_disk(sandbox.disk_a, 1, "1 4 5000\r\n", {}, true);
   installer_testing::write_zip(sandbox.disk_a / "STREAM.ZIP", installer_testing::release_members(),
                                {.data_descriptors = true});
@@ -379,7 +379,7 @@ TEST_F(installation, members_written_with_data_descriptors_are_all_unpacked) {
   }
 }
 
-TEST_F(installation, a_thousand_members_pass_and_one_more_stops_the_run) {
+TEST_F(Installation, AThousandMembersPassAndOneMoreStopsTheRun) {
   std::vector<zip_member> members;
   for (int index = 0; index < 1000; ++index) {
     const std::string name = std::string("M").append(std::to_string(index)).append(".DOC");
@@ -396,13 +396,13 @@ TEST_F(installation, a_thousand_members_pass_and_one_more_stops_the_run) {
   expect_stop(one_more, one_more.run(accept_all), "TOO MANY FILES IN QELVO.ZIP");
 }
 
-TEST_F(installation, without_pkunzip_the_first_member_stops_with_minus_one) {
+TEST_F(Installation, WithoutPkunzipTheFirstMemberStopsWithMinusOne) {
   add_release(sandbox);
   fs::remove(sandbox.disk_a / "PKUNZIP.EXE");
   expect_stop(sandbox, sandbox.run(accept_all), "PKUNZIP error number: -1");
 }
 
-TEST_F(installation, release_notes_scroll_by_line_and_page_and_jump_to_either_end) {
+TEST_F(Installation, ReleaseNotesScrollByLineAndPageAndJumpToEitherEnd) {
   add_release(sandbox, "1 4 5000\r\n", {{"QELVO.RLN", installer_testing::numbered_notes(60)}});
   // Down, PgDn, End, Home, Up and PgUp at the top, an ignored key, ESC.
   const installer_run run = sandbox.run(accept_all + "{Down}{PgDn}{End}{Home}{Up}{PgUp}x{Esc}");
@@ -429,7 +429,7 @@ TEST_F(installation, release_notes_scroll_by_line_and_page_and_jump_to_either_en
   EXPECT_EQ(run.dumps.at(6).rows.at(22).substr(4, 7), "Line 60");
 }
 
-TEST_F(installation, the_compile_step_runs_when_the_compiled_file_is_not_current) {
+TEST_F(Installation, TheCompileStepRunsWhenTheCompiledFileIsNotCurrent) {
   struct row {
     std::string input;
     bool message_file;

@@ -15,9 +15,9 @@ using testing_support::write_file;
 
 namespace {
 
-class refresh : public installer_testing::steps_fixture {};
+class Refresh : public installer_testing::steps_fixture {};
 
-TEST_F(refresh, module_name_of_the_old_file_goes_into_the_new_one) {
+TEST_F(Refresh, ModuleNameOfTheOldFileGoesIntoTheNewOne) {
   struct row {
     std::string input;  // the old file
     std::string new_file;
@@ -45,7 +45,7 @@ TEST_F(refresh, module_name_of_the_old_file_goes_into_the_new_one) {
   });
 }
 
-TEST_F(refresh, missing_work_files_stop_the_run_and_the_other_one_stays) {
+TEST_F(Refresh, MissingWorkFilesStopTheRunAndTheOtherOneStays) {
   write_file(c_drive() / "NMDF0000.OLD", "Module Name: Mine\r\n");
   EXPECT_THROW(carry_module_name("nmdf0000.old", "nmdf0000.new", "QELVO.DMD"), recovery_return);
   EXPECT_STREQ(last_fatal_message(), "CAN'T READ FROM \"nmdf0000.new\"!");
@@ -54,7 +54,7 @@ TEST_F(refresh, missing_work_files_stop_the_run_and_the_other_one_stays) {
   EXPECT_STREQ(last_fatal_message(), "CAN'T READ FROM \"nmdf0009.old\"!");
 }
 
-TEST_F(refresh, the_host_has_a_language_when_an_lng_line_begins_with_its_name) {
+TEST_F(Refresh, TheHostHasALanguageWhenAnLngLineBeginsWithItsName) {
   struct row {
     std::string input;  // NUVARO.CFG
     bool found;
@@ -76,7 +76,7 @@ TEST_F(refresh, the_host_has_a_language_when_an_lng_line_begins_with_its_name) {
   EXPECT_FALSE(host_has_language("English/ANSI"));
 }
 
-TEST_F(refresh, member_names_and_the_files_kept_as_they_are) {
+TEST_F(Refresh, MemberNamesAndTheFilesKeptAsTheyAre) {
   EXPECT_EQ(name_before_dot("QELVO.MSG"), 5);
   EXPECT_EQ(name_before_dot("README"), 6);
   EXPECT_EQ(name_before_dot(".X"), 0);

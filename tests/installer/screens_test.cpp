@@ -13,7 +13,7 @@ using testing_support::write_file;
 
 namespace {
 
-class notes : public installer_testing::steps_fixture {
+class Notes : public installer_testing::steps_fixture {
  protected:
   dos_file_handle open_notes(const std::string& text) {
     write_file(c_drive() / "N.RLN", text);
@@ -31,7 +31,7 @@ class notes : public installer_testing::steps_fixture {
   }
 };
 
-TEST_F(notes, lines_as_the_viewer_counts_them) {
+TEST_F(Notes, LinesAsTheViewerCountsThem) {
   struct row {
     std::string input;
     std::string lines;  // lines 0 to 4
@@ -54,7 +54,7 @@ TEST_F(notes, lines_as_the_viewer_counts_them) {
   });
 }
 
-TEST_F(notes, a_long_line_counts_as_pieces_of_120) {
+TEST_F(Notes, ALongLineCountsAsPiecesOf120) {
   dos_file_handle file = open_notes(std::string(200, 'a') + "\r\nnext\r\n");
   installer.notes.last_line = -1;
   EXPECT_EQ(std::string(notes_line(file.get(), 0)), std::string(120, 'a'));
@@ -63,7 +63,7 @@ TEST_F(notes, a_long_line_counts_as_pieces_of_120) {
   EXPECT_EQ(std::string(notes_line(file.get(), 0)), std::string(120, 'a'));  // read again through its offset
 }
 
-TEST_F(notes, the_table_grows_by_one_hundred_entries) {
+TEST_F(Notes, TheTableGrowsByOneHundredEntries) {
   std::string text;
   for (int line = 0; line < 250; ++line) text += "line " + std::to_string(line) + "\r\n";
   dos_file_handle file = open_notes(text);
@@ -75,7 +75,7 @@ TEST_F(notes, the_table_grows_by_one_hundred_entries) {
   EXPECT_STREQ(notes_line(file.get(), 120), "line 120");
 }
 
-TEST_F(notes, an_empty_notes_name_or_a_missing_file_shows_nothing) {
+TEST_F(Notes, AnEmptyNotesNameOrAMissingFileShowsNothing) {
   const std::string before(reinterpret_cast<const char*>(screen_memory()), pc_screen_bytes);
   show_release_notes();
   std::snprintf(installer.notes_file_name, notes_file_name_size, "MISSING.RLN");
@@ -84,9 +84,9 @@ TEST_F(notes, an_empty_notes_name_or_a_missing_file_shows_nothing) {
   EXPECT_EQ(pc_headless_key_waits(), 0);
 }
 
-using monochrome = installer_testing::steps_fixture;
+using Monochrome = installer_testing::steps_fixture;
 
-TEST_F(monochrome, dim_half_blocks_become_blanks_and_colours_grey) {
+TEST_F(Monochrome, DimHalfBlocksBecomeBlanksAndColoursGrey) {
   struct row {
     std::string input;
     uint8_t character, attribute;
@@ -116,15 +116,15 @@ TEST_F(monochrome, dim_half_blocks_become_blanks_and_colours_grey) {
   });
 }
 
-using keyboard_buffer = installer_testing::steps_fixture;
+using KeyboardBuffer = installer_testing::steps_fixture;
 
-TEST_F(keyboard_buffer, the_start_command_is_left_as_if_typed) {
+TEST_F(KeyboardBuffer, TheStartCommandIsLeftAsIfTyped) {
   stuff_keyboard("BBS\r");
   EXPECT_EQ(pc_keyboard_buffer_script(), "BBS{Enter}");
   EXPECT_EQ(pc_keyboard_buffer_keys(), (std::vector<uint16_t>{'B', 'B', 'S', '\r'}));
 }
 
-TEST_F(keyboard_buffer, the_tail_wraps_at_the_buffer_end_and_a_full_buffer_takes_no_more) {
+TEST_F(KeyboardBuffer, TheTailWrapsAtTheBufferEndAndAFullBufferTakesNoMore) {
   const uint16_t start = pc_bios_word(pc_bda_keyboard_start);
   const uint16_t end = pc_bios_word(pc_bda_keyboard_end);
   pc_set_bios_word(pc_bda_keyboard_head, static_cast<uint16_t>(end - 4));

@@ -13,7 +13,7 @@
 
 namespace {
 
-TEST(tmux_terminal_run, an_installation_typed_in_the_terminal) {
+TEST(TmuxTerminalRun, AnInstallationTypedInTheTerminal) {
   installer_testing::install_sandbox sandbox;
   sandbox.add_disk(sandbox.disk_a, 1, "1 4 5000\r\n", {{"QELVO.ZIP", installer_testing::release_members()}}, true);
   const std::string program = "cd '" + sandbox.drive_c.string() + "' && PC_BACKEND=terminal PC_NO_DELAY=1 DOS_DRIVE_A='" +

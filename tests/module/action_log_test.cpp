@@ -11,9 +11,9 @@ using testing_support::write_file;
 
 namespace {
 
-using action_log_test = module_test;
+using ActionLogTest = module_test;
 
-TEST_F(action_log_test, WritesDateTimeLabelAndBracketedValue) {
+TEST_F(ActionLogTest, WritesDateTimeLabelAndBracketedValue) {
   struct row {
     const char* input;  // the first text; the second is ABC
     std::string line;
@@ -33,7 +33,7 @@ TEST_F(action_log_test, WritesDateTimeLabelAndBracketedValue) {
 
 // Each row's text is passed as both the first and the second text: the label or
 // user ID and the value are written with the same escapes.
-TEST_F(action_log_test, ControlBytesOfLoggedTextsAreWrittenAsVisibleEscapes) {
+TEST_F(ActionLogTest, ControlBytesOfLoggedTextsAreWrittenAsVisibleEscapes) {
   struct row {
     std::string input;
     std::string logged;
@@ -61,7 +61,7 @@ TEST_F(action_log_test, ControlBytesOfLoggedTextsAreWrittenAsVisibleEscapes) {
 }
 
 // What a user types, and a user ID with line ends, cannot start a line of its own.
-TEST_F(action_log_test, AnEntryCannotForgeLinesOrCarryTerminalEscapes) {
+TEST_F(ActionLogTest, AnEntryCannotForgeLinesOrCarryTerminalEscapes) {
   init_module();
   host_user_id = "EVE\r\n05-06-24 12:34:56 SYSOP7";
   set_input_line("kg=a\x1B[2J iv=yes\r\n05-06-24 12:34:56 key give [ALL]");
@@ -76,7 +76,7 @@ TEST_F(action_log_test, AnEntryCannotForgeLinesOrCarryTerminalEscapes) {
 
 // The longest line the host holds, every byte of it a control byte, grows four times
 // in the log and is written whole.
-TEST_F(action_log_test, ALongLineOfControlBytesIsWrittenWhole) {
+TEST_F(ActionLogTest, ALongLineOfControlBytesIsWrittenWhole) {
   init_module();
   std::string line, escaped;
   for (std::size_t index = 0; index + 1 < host_input_size; ++index) {
@@ -94,7 +94,7 @@ TEST_F(action_log_test, ALongLineOfControlBytesIsWrittenWhole) {
   EXPECT_TRUE(lines[1] == "  [" + escaped + "]") << "the line begins " << lines[1].substr(0, 80);
 }
 
-TEST_F(action_log_test, CreatesAMissingFileAndAppendsToAnExistingOne) {
+TEST_F(ActionLogTest, CreatesAMissingFileAndAppendsToAnExistingOne) {
   init_module();
   qelvo.log_action("first", "1");
   write_file(log_path(), read_file(log_path()) + "a line of another program\n");
@@ -102,7 +102,7 @@ TEST_F(action_log_test, CreatesAMissingFileAndAppendsToAnExistingOne) {
   EXPECT_EQ(log_lines(), (std::vector<std::string>{"first [1]", "no clock: a line of another program", "second [2]"}));
 }
 
-TEST_F(action_log_test, UnopenableFileGivesOneNoticeAndEndsLogging) {
+TEST_F(ActionLogTest, UnopenableFileGivesOneNoticeAndEndsLogging) {
   const std::string missing_folder = (folder / "missing").string();
   recorder.log_file_name = missing_folder + "/ACTION.LOG";
   qelvo.init();
@@ -123,7 +123,7 @@ TEST_F(action_log_test, UnopenableFileGivesOneNoticeAndEndsLogging) {
             0);
 }
 
-TEST_F(action_log_test, ByenowSetsTheLogoffBitBetweenTheTwoSendsAndNoOtherBit) {
+TEST_F(ActionLogTest, ByenowSetsTheLogoffBitBetweenTheTwoSendsAndNoOtherBit) {
   struct row {
     int16_t input;  // the message number
     uint32_t flags_before;

@@ -9,7 +9,7 @@ using testing_support::for_each_row;
 
 namespace {
 
-using argument_extraction_test = module_test;
+using ArgumentExtractionTest = module_test;
 
 // Bytes the tests put into an output buffer beforehand, to see which ones the call wrote.
 constexpr char untouched = '#';
@@ -23,7 +23,7 @@ struct lookup {
   std::optional<std::string> buffer;  // what the buffer holds; nullopt: left as it was
 };
 
-TEST_F(argument_extraction_test, FindsTheValueAndCopiesItCutAndTrimmed) {
+TEST_F(ArgumentExtractionTest, FindsTheValueAndCopiesItCutAndTrimmed) {
   const lookup rows[] = {
       {"IV=YES SC=GOLD", "SC=", 16, 10, "GOLD"},
       {"SC=", "SC=", 16, -1, std::nullopt},
@@ -73,7 +73,7 @@ TEST_F(argument_extraction_test, FindsTheValueAndCopiesItCutAndTrimmed) {
   });
 }
 
-TEST_F(argument_extraction_test, UpperCasesTheCallersKeyUnlessTextOrKeyIsEmpty) {
+TEST_F(ArgumentExtractionTest, UpperCasesTheCallersKeyUnlessTextOrKeyIsEmpty) {
   struct row {
     std::string input;
     std::string key_after;
@@ -86,7 +86,7 @@ TEST_F(argument_extraction_test, UpperCasesTheCallersKeyUnlessTextOrKeyIsEmpty) 
   });
 }
 
-TEST_F(argument_extraction_test, WorkingCopyGrowsToTheLengthPlus20) {
+TEST_F(ArgumentExtractionTest, WorkingCopyGrowsToTheLengthPlus20) {
   struct row {
     std::size_t input;  // length of the text searched
     std::vector<std::string> allocator_calls;
@@ -108,7 +108,7 @@ TEST_F(argument_extraction_test, WorkingCopyGrowsToTheLengthPlus20) {
 }
 
 // A 16-bit capacity would wrap from 65,516 characters on and the copy would overrun.
-TEST_F(argument_extraction_test, TextsOfAnyLengthAreSearchedWhole) {
+TEST_F(ArgumentExtractionTest, TextsOfAnyLengthAreSearchedWhole) {
   struct row {
     std::size_t input;  // length of the text, whose last item is SC=VALUE
   };
@@ -131,7 +131,7 @@ struct trim {
   std::string trimmed;
 };
 
-TEST_F(argument_extraction_test, StrclipTrimsControlsBlanksAndHighCodesAtTheEnd) {
+TEST_F(ArgumentExtractionTest, StrclipTrimsControlsBlanksAndHighCodesAtTheEnd) {
   const trim rows[] = {
       {"AB \t\r\n", "AB"},     {"AB~", "AB~"},          {"   ", ""},
       {"", ""},                {"AB\x7F", "AB\x7F"},    {"AB\xFF\x80 ", "AB"},
@@ -147,7 +147,7 @@ TEST_F(argument_extraction_test, StrclipTrimsControlsBlanksAndHighCodesAtTheEnd)
   });
 }
 
-TEST_F(argument_extraction_test, StrpreclipTrimsControlsBlanksAndBracesAndUpAtTheStart) {
+TEST_F(ArgumentExtractionTest, StrpreclipTrimsControlsBlanksAndBracesAndUpAtTheStart) {
   const trim rows[] = {
       {"  ~AB", "AB"},          {"AB", "AB"},       {" \t ", ""},
       {"", ""},                 {"{|}~\x7F" "AB", "AB"},

@@ -13,7 +13,7 @@ using calls = std::vector<std::string>;
 
 const std::string asterisks(40, '*');
 
-class command_processor_test : public module_test {
+class CommandProcessorTest : public module_test {
  protected:
   void SetUp() override {
     module_test::SetUp();
@@ -53,7 +53,7 @@ calls joined(std::initializer_list<calls> parts) {
   return all;
 }
 
-TEST_F(command_processor_test, RefusesBadChannelClassOrEmptyInputWithOneLine) {
+TEST_F(CommandProcessorTest, RefusesBadChannelClassOrEmptyInputWithOneLine) {
   struct row {
     const char* input;
     int16_t channel;
@@ -79,7 +79,7 @@ TEST_F(command_processor_test, RefusesBadChannelClassOrEmptyInputWithOneLine) {
   });
 }
 
-TEST_F(command_processor_test, RejoinsAndUpperCasesTheLineAndLogsIt) {
+TEST_F(CommandProcessorTest, RejoinsAndUpperCasesTheLineAndLogsIt) {
   recorder.user.class_code = 4;
   EXPECT_EQ(run("kg=gold  and more"), 0);
   EXPECT_EQ(trace(), (calls{"host_restore_input()", "log: SYSOP7 [" + asterisks + "]", "log:   [KG=GOLD  AND MORE]",
@@ -87,7 +87,7 @@ TEST_F(command_processor_test, RejoinsAndUpperCasesTheLineAndLogsIt) {
   EXPECT_STREQ(host_input, "KG=GOLD  AND MORE");
 }
 
-TEST_F(command_processor_test, AppliesEachCommandAsTheLineSays) {
+TEST_F(CommandProcessorTest, AppliesEachCommandAsTheLineSays) {
   struct row {
     std::string input;
     calls effects;
@@ -138,7 +138,7 @@ TEST_F(command_processor_test, AppliesEachCommandAsTheLineSays) {
   });
 }
 
-TEST_F(command_processor_test, NumbersAreTurnedIntoTextByTheHost) {
+TEST_F(CommandProcessorTest, NumbersAreTurnedIntoTextByTheHost) {
   run("IV=X SC=G SD=9 PC=12");
   const auto text_calls = [] {
     calls found;
@@ -151,7 +151,7 @@ TEST_F(command_processor_test, NumbersAreTurnedIntoTextByTheHost) {
                                "host_long_to_text(12)", "host_format_text(%d, 0)", "host_long_to_text(12)"}));
 }
 
-TEST_F(command_processor_test, InvisibleFlagChangesOnlyItsBit) {
+TEST_F(CommandProcessorTest, InvisibleFlagChangesOnlyItsBit) {
   struct row {
     std::string input;
     uint32_t flags_before;
@@ -168,7 +168,7 @@ TEST_F(command_processor_test, InvisibleFlagChangesOnlyItsBit) {
   });
 }
 
-TEST_F(command_processor_test, ByeLogsOffWithTheChosenFarewell) {
+TEST_F(CommandProcessorTest, ByeLogsOffWithTheChosenFarewell) {
   struct row {
     std::string input;
     int farewell;
@@ -189,7 +189,7 @@ TEST_F(command_processor_test, ByeLogsOffWithTheChosenFarewell) {
   });
 }
 
-TEST_F(command_processor_test, GoHandsTheRebuiltLineToTheGlobalHandlers) {
+TEST_F(CommandProcessorTest, GoHandsTheRebuiltLineToTheGlobalHandlers) {
   struct row {
     std::string input;
     std::string line;

@@ -10,9 +10,9 @@ using testing_support::for_each_row;
 
 namespace {
 
-using lifecycle_test = module_test;
+using LifecycleTest = module_test;
 
-TEST_F(lifecycle_test, InitReadsNameRegistersAndReadsTheOptionsInOrder) {
+TEST_F(LifecycleTest, InitReadsNameRegistersAndReadsTheOptionsInOrder) {
   recorder.log_file_name = "  " + log_path() + " ";
   qelvo.init();
   EXPECT_EQ(recorder.calls, (std::vector<std::string>{
@@ -30,7 +30,7 @@ TEST_F(lifecycle_test, InitReadsNameRegistersAndReadsTheOptionsInOrder) {
   EXPECT_EQ(log_lines(), std::vector<std::string>{"A [B]"});
 }
 
-TEST_F(lifecycle_test, RecordHoldsTheHandlersInTheirSlots) {
+TEST_F(LifecycleTest, RecordHoldsTheHandlersInTheirSlots) {
   qelvo.init();
   const module_record* record = recorder.registered;
   ASSERT_NE(record, nullptr);
@@ -45,7 +45,7 @@ TEST_F(lifecycle_test, RecordHoldsTheHandlersInTheirSlots) {
   EXPECT_EQ(record->shutdown, qelvo.shutdown);
 }
 
-TEST_F(lifecycle_test, ModuleNameIsCutTo24Characters) {
+TEST_F(LifecycleTest, ModuleNameIsCutTo24Characters) {
   struct row {
     std::string input;
     std::string stored;
@@ -65,7 +65,7 @@ TEST_F(lifecycle_test, ModuleNameIsCutTo24Characters) {
   });
 }
 
-TEST_F(lifecycle_test, OptionsDecideWhetherTheLogIsWritten) {
+TEST_F(LifecycleTest, OptionsDecideWhetherTheLogIsWritten) {
   struct row {
     const char* input;
     int16_t log_option;
@@ -94,14 +94,14 @@ TEST_F(lifecycle_test, OptionsDecideWhetherTheLogIsWritten) {
   });
 }
 
-TEST_F(lifecycle_test, SecondInitKeepsTheOpenMessageFile) {
+TEST_F(LifecycleTest, SecondInitKeepsTheOpenMessageFile) {
   init_module();
   qelvo.init();
   EXPECT_EQ(std::count(recorder.calls.begin(), recorder.calls.end(), "host_open_message_file(qelvo.mcv)"), 0);
   EXPECT_EQ(recorder.calls.at(2), "host_select_message_file(mcv1)");
 }
 
-TEST_F(lifecycle_test, ShutdownClosesTheFileOnceAndInitOpensItAgain) {
+TEST_F(LifecycleTest, ShutdownClosesTheFileOnceAndInitOpensItAgain) {
   init_module();
   qelvo.shutdown();
   qelvo.shutdown();
@@ -112,7 +112,7 @@ TEST_F(lifecycle_test, ShutdownClosesTheFileOnceAndInitOpensItAgain) {
   EXPECT_EQ(recorder.calls.at(3), "host_select_message_file(mcv2)");
 }
 
-TEST_F(lifecycle_test, StatusPassesTheHostsResultBackUnchanged) {
+TEST_F(LifecycleTest, StatusPassesTheHostsResultBackUnchanged) {
   struct row {
     int16_t input;
   };
@@ -126,7 +126,7 @@ TEST_F(lifecycle_test, StatusPassesTheHostsResultBackUnchanged) {
   });
 }
 
-TEST_F(lifecycle_test, LogonLogoffAndHangupAnswerWithoutCallingTheHost) {
+TEST_F(LifecycleTest, LogonLogoffAndHangupAnswerWithoutCallingTheHost) {
   init_module();
   EXPECT_EQ(qelvo.logon(), 0);
   EXPECT_EQ(qelvo.logoff(), 0);

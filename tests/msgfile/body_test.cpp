@@ -16,7 +16,7 @@ using testing_support::for_each_row;
 
 namespace {
 
-class version_texts : public ::testing::Test {
+class VersionTexts : public ::testing::Test {
  protected:
   void TearDown() override { set_body_buffer_size(16384); }
 
@@ -63,7 +63,7 @@ struct read_row {
   bool closed;
 };
 
-TEST_F(version_texts, ReadingUndoesEscapesAndDropsCarriageReturns) {
+TEST_F(VersionTexts, ReadingUndoesEscapesAndDropsCarriageReturns) {
   set_body_buffer_size(16384);
   const read_row rows[] = {
       {"x~}y}", "x}y", true},
@@ -101,7 +101,7 @@ struct write_row {
   std::string bytes;
 };
 
-TEST_F(version_texts, WritingAddsCarriageReturnsAndTildes) {
+TEST_F(VersionTexts, WritingAddsCarriageReturnsAndTildes) {
   set_body_buffer_size(16384);
   const write_row rows[] = {
       {"x}y~", "x~}y~~"},
@@ -120,7 +120,7 @@ TEST_F(version_texts, WritingAddsCarriageReturnsAndTildes) {
   EXPECT_EQ(written_bytes(filler + "abcdefghijklmnop}\n~x"), filler + "abcdefghijklmnop~}\r\n~~x");
 }
 
-TEST_F(version_texts, RoundTripsChangeOnlyLoneTildes) {
+TEST_F(VersionTexts, RoundTripsChangeOnlyLoneTildes) {
   set_body_buffer_size(16384);
   // Kept on purpose: "~a" comes back as "~~a", "~|" as "|".
   EXPECT_EQ(written_bytes(read_text("~a}")), "~~a");
@@ -130,7 +130,7 @@ TEST_F(version_texts, RoundTripsChangeOnlyLoneTildes) {
 
 // Escapes and the end of a text split across two of the input's blocks, read
 // and skipped: both stop at the same place with the same result.
-TEST_F(version_texts, EscapesAcrossTheInputsBlocks) {
+TEST_F(VersionTexts, EscapesAcrossTheInputsBlocks) {
   set_body_buffer_size(16384);
   const read_row rows[] = {
       {"~}b}", "}b", true}, {"~~}b}", "~", true}, {"~a}", "~a", true}, {"~\r}", "~", true},
@@ -162,7 +162,7 @@ TEST_F(version_texts, EscapesAcrossTheInputsBlocks) {
 
 // A skipped text is searched 64 bytes at a time: runs of tildes before a "}"
 // at every place around those steps, odd and even, end where reading ends.
-TEST_F(version_texts, SkippingEndsWhereReadingEnds) {
+TEST_F(VersionTexts, SkippingEndsWhereReadingEnds) {
   set_body_buffer_size(16384);
   for (int offset = 0; offset < 140; ++offset) {
     for (int run = 0; run <= 5; ++run) {
@@ -180,7 +180,7 @@ TEST_F(version_texts, SkippingEndsWhereReadingEnds) {
 
 // copy_version against load_version and write_body on a text at offset of
 // bytes: the same output and the same place in the file after it.
-class copied_versions : public version_texts {
+class CopiedVersions : public VersionTexts {
  protected:
   void expect_copy_as_read_and_written(const std::string& bytes, int32_t offset) {
     folder_.put("BODY.MSG", bytes);
@@ -219,7 +219,7 @@ class copied_versions : public version_texts {
   }
 };
 
-TEST_F(copied_versions, WriteWhatReadingAndWritingWould) {
+TEST_F(CopiedVersions, WriteWhatReadingAndWritingWould) {
   set_body_buffer_size(16384);
   // Texts whose bytes come back as they are and texts that change, at every
   // place of the 64-byte steps and over the edge of one.
@@ -246,7 +246,7 @@ TEST_F(copied_versions, WriteWhatReadingAndWritingWould) {
   }
 }
 
-TEST_F(copied_versions, WriteWhatReadingAndWritingWouldAcrossBlocksAndAtTheCut) {
+TEST_F(CopiedVersions, WriteWhatReadingAndWritingWouldAcrossBlocksAndAtTheCut) {
   set_body_buffer_size(16384);
   // A text over the seam of the input's blocks, its specials at each place by it.
   const std::string clean = "one~}two~~\r\nthree}four\r\n";
@@ -308,7 +308,7 @@ by_the_rules read_and_written_by_the_rules(const std::string& bytes, size_t offs
 
 // copy_version and the old way, load_version and write_body, on random texts
 // of the characters that reading or writing changes, against the rules.
-class texts_by_the_rules : public version_texts {
+class TextsByTheRules : public VersionTexts {
  protected:
   // A text of specials with a lead of plain bytes, so that its specials
   // start at that place of the 64-byte steps.
@@ -354,7 +354,7 @@ class texts_by_the_rules : public version_texts {
   std::mt19937 random_{11};
 };
 
-TEST_F(texts_by_the_rules, AtEveryPlaceOfTheStepsAndAtTheCut) {
+TEST_F(TextsByTheRules, AtEveryPlaceOfTheStepsAndAtTheCut) {
   // 16,383 characters, and buffers that cut texts in the first 64 bytes,
   // on their edge and in the next ones.
   for (const uint16_t size : std::initializer_list<uint16_t>{16384, 1, 2, 40, 64, 65, 66, 130}) {
@@ -372,7 +372,7 @@ TEST_F(texts_by_the_rules, AtEveryPlaceOfTheStepsAndAtTheCut) {
   }
 }
 
-TEST_F(texts_by_the_rules, OverTheSeamOfTheInputsBlocks) {
+TEST_F(TextsByTheRules, OverTheSeamOfTheInputsBlocks) {
   set_body_buffer_size(16384);
   // The seam falls among the text's plain lead or among its specials.
   for (int32_t before_the_seam = 0; before_the_seam < 160; ++before_the_seam) {
@@ -385,7 +385,7 @@ TEST_F(texts_by_the_rules, OverTheSeamOfTheInputsBlocks) {
 
 // A copy that comes when the output's block is all but full: the bytes of
 // changed windows by its end go out whole and in order.
-TEST_F(texts_by_the_rules, ByTheEndOfTheOutputsBlock) {
+TEST_F(TextsByTheRules, ByTheEndOfTheOutputsBlock) {
   set_body_buffer_size(16384);
   for (int32_t room = 0; room < 200; room += 3) {
     const std::string bytes = "{" + random_text(0) + random_text(0) + std::string(200, 't');
@@ -406,7 +406,7 @@ TEST_F(texts_by_the_rules, ByTheEndOfTheOutputsBlock) {
   }
 }
 
-TEST_F(version_texts, ALongTextIsCutAtTheBufferSize) {
+TEST_F(VersionTexts, ALongTextIsCutAtTheBufferSize) {
   set_body_buffer_size(8);  // seven characters and the NUL
   bool closed = false;
   EXPECT_EQ(read_text("abcdefghij}next", &closed), "abcdefg");

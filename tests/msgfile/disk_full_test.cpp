@@ -39,7 +39,7 @@ std::string pair_file(const char* text, int options) {
   return file;
 }
 
-class full_disk : public ::testing::Test {
+class FullDisk : public ::testing::Test {
  protected:
   drive_c_folder folder_;
 };
@@ -50,7 +50,7 @@ struct room_row {
   const char* language;
 };
 
-TEST_F(full_disk, StopsAndLeavesOldAndNewAlone) {
+TEST_F(FullDisk, StopsAndLeavesOldAndNewAlone) {
   const room_row rows[] = {
       {0, 40, nullptr},     // the first block of the output
       {5000, 400, "English/ANSI"},  // in the middle of the version texts
@@ -75,7 +75,7 @@ TEST_F(full_disk, StopsAndLeavesOldAndNewAlone) {
   });
 }
 
-TEST_F(full_disk, AShortCopyAfterTheMarkerIsAFullDiskToo) {
+TEST_F(FullDisk, AShortCopyAfterTheMarkerIsAFullDiskToo) {
   const std::string old_file = "END_UPD\r\nLEVEL {" + std::string(20000, 'o') + "}\r\n";
   folder_.put("OLD.MSG", old_file);
   folder_.put("NEW.MSG", "END_UPD\r\nLEVEL {n}\r\n");
@@ -90,7 +90,7 @@ TEST_F(full_disk, AShortCopyAfterTheMarkerIsAFullDiskToo) {
 }
 
 // mergemsg in a child process under a file size limit, as `ulimit -f` sets one.
-TEST_F(full_disk, MergemsgUnderAFileSizeLimit) {
+TEST_F(FullDisk, MergemsgUnderAFileSizeLimit) {
   const std::string old_file = pair_file("old text", 300);
   const std::string new_file = pair_file("new text", 300);
   folder_.put("OLD.MSG", old_file);

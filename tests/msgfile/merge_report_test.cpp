@@ -218,7 +218,7 @@ size_t carried_lines(const std::string& report) {
 
 // ---- Merging with a report -----------------------------------------------------------
 
-class merge_report_files : public ::testing::Test {
+class MergeReportFiles : public ::testing::Test {
  protected:
   struct reported_merge {
     std::string stop;     // the stop's message, "" when the merge returned
@@ -262,7 +262,7 @@ class merge_report_files : public ::testing::Test {
   drive_c_folder folder_;
 };
 
-TEST_F(merge_report_files, AgreesWithTheFilesOnTheTableOfMergeCases) {
+TEST_F(MergeReportFiles, AgreesWithTheFilesOnTheTableOfMergeCases) {
   std::vector<merge_row> rows = update_mode_cases();
   for (auto* cases : {language_cases, end_of_updates_cases}) {
     for (merge_row& row : cases()) rows.push_back(std::move(row));
@@ -283,7 +283,7 @@ struct report_row {
   std::string report;
 };
 
-TEST_F(merge_report_files, SaysWhatBecomesOfEachText) {
+TEST_F(MergeReportFiles, SaysWhatBecomesOfEachText) {
   const std::string two = "LANGUAGE {English/ANSI},{Deutsch/ANSI}\r\n";
   const std::string long_text(text_limit, 'x');
   // More bytes than a merge holds characters, but fewer characters: 300 of them are CRs.
@@ -405,7 +405,7 @@ class random_files {
                                            std::string(70, 'w') + "~z" + std::string(70, 'v')};
 };
 
-TEST_F(merge_report_files, AgreesWithTheFilesOnRandomPairs) {
+TEST_F(MergeReportFiles, AgreesWithTheFilesOnRandomPairs) {
   random_files files(15);
   for (int pair = 0; pair < 600; ++pair) {
     const std::string old_bytes = files.file();

@@ -21,7 +21,7 @@ using namespace msgfile_testing::merge_cases;
 
 namespace {
 
-class merge_files : public ::testing::Test {
+class MergeFiles : public ::testing::Test {
  protected:
   // Merges OLD.MSG (absent when old is empty-handed) and NEW.MSG into OUT.MSG;
   // the message of the stop, or "" when the merge returned.
@@ -44,15 +44,15 @@ class merge_files : public ::testing::Test {
   drive_c_folder folder_;
 };
 
-TEST_F(merge_files, UpdateModesOnOneLanguage) {
+TEST_F(MergeFiles, UpdateModesOnOneLanguage) {
   for_each_row(update_mode_cases(), [&](const merge_row& row) { expect_merges(row); });
 }
 
-TEST_F(merge_files, LanguagesAndVersionLists) {
+TEST_F(MergeFiles, LanguagesAndVersionLists) {
   for_each_row(language_cases(), [&](const merge_row& row) { expect_merges(row); });
 }
 
-TEST_F(merge_files, EndOfUpdatesMarker) {
+TEST_F(MergeFiles, EndOfUpdatesMarker) {
   for_each_row(end_of_updates_cases(), [&](const merge_row& row) { expect_merges(row); });
 }
 
@@ -63,7 +63,7 @@ struct stop_row {
   std::string message;
 };
 
-TEST_F(merge_files, StopsNamingTheFile) {
+TEST_F(MergeFiles, StopsNamingTheFile) {
   const stop_row rows[] = {
       {"LANGUAGE second in the old file", "A {a}\r\nLANGUAGE {English/ANSI}\r\n", "A {n}\r\n",
        "In C:\\OLD.MSG, LANGUAGE{} must be the very first option"},
@@ -83,7 +83,7 @@ TEST_F(merge_files, StopsNamingTheFile) {
   for_each_row(rows, [&](const stop_row& row) { EXPECT_EQ(run(row.old_file, row.new_file, update_new), row.message); });
 }
 
-TEST_F(merge_files, StopsWhenAFileCannotBeOpened) {
+TEST_F(MergeFiles, StopsWhenAFileCannotBeOpened) {
   folder_.put("OLD.MSG", "A {a}\r\n");
   EXPECT_EQ(stop_message_of([] { merge_text_blocks("C:\\OLD.MSG", "C:\\MISSING.MSG", "C:\\OUT.MSG", nullptr); }),
             "Can't open C:\\MISSING.MSG for input!: file not found (DOS error 2)");
@@ -105,7 +105,7 @@ int open_refusing_old(const char* path, int flags, mode_t mode) {
   return dos_real_calls.open(path, flags, mode);
 }
 
-TEST_F(merge_files, StopsWhenTheRenamedOldFileCannotBeOpened) {
+TEST_F(MergeFiles, StopsWhenTheRenamedOldFileCannotBeOpened) {
   folder_.put("OUT.MSG", "A {edited}\r\n");
   folder_.put("NEW.MSG", "A {release}\r\n");
   std::string message;
@@ -118,7 +118,7 @@ TEST_F(merge_files, StopsWhenTheRenamedOldFileCannotBeOpened) {
   EXPECT_EQ(folder_.get("OLD.MSG"), "A {edited}\r\n");
 }
 
-TEST_F(merge_files, MissingOldFileIsTheOutputRenamed) {
+TEST_F(MergeFiles, MissingOldFileIsTheOutputRenamed) {
   folder_.put("OUT.MSG", "A {edited}\r\nB {b}\r\n");
   folder_.put("NEW.MSG", "A {release}\r\nC {c}\r\n");
   EXPECT_EQ(stop_message_of([] { merge_text_blocks("C:\\OLD.MSG", "C:\\NEW.MSG", "C:\\OUT.MSG", nullptr); }), "");
@@ -126,7 +126,7 @@ TEST_F(merge_files, MissingOldFileIsTheOutputRenamed) {
   EXPECT_EQ(folder_.get("OLD.MSG"), "A {edited}\r\nB {b}\r\n");
 }
 
-TEST_F(merge_files, OldAndNewFilesAreLeftAsTheyWere) {
+TEST_F(MergeFiles, OldAndNewFilesAreLeftAsTheyWere) {
   const std::string old_file = two_languages + "A {e},{d}\r\n";
   const std::string new_file = "A {n}\r\nB {b}\r\n";
   EXPECT_EQ(run(old_file, new_file, english), "");
@@ -141,7 +141,7 @@ std::string numbered_options(int count, const std::string& first_line = "") {
   return file;
 }
 
-TEST_F(merge_files, FourThousandSevenHundredNinetyNineOptions) {
+TEST_F(MergeFiles, FourThousandSevenHundredNinetyNineOptions) {
   std::string expected;
   for (int i = 0; i < 4799; ++i) expected += "\r\nO" + std::to_string(i) + " {t" + std::to_string(i) + "}\r\n\r\n";
   EXPECT_EQ(run(numbered_options(4799), numbered_options(4799), update_new), "");
@@ -166,7 +166,7 @@ std::string language_option(const std::string& prefix, int count) {
   return line + "\r\n";
 }
 
-TEST_F(merge_files, NinetyNineLanguagesAtMost) {
+TEST_F(MergeFiles, NinetyNineLanguagesAtMost) {
   // 98 old languages and one more from the new file: 99 listed.
   EXPECT_EQ(run(language_option("Old", 98) + "A {a}\r\n", "LANGUAGE {Old0},{New0}\r\nA {n},{x}\r\n", update_new), "");
   const std::string output = folder_.get("OUT.MSG");

@@ -16,7 +16,7 @@ using testing_support::for_each_row;
 
 namespace {
 
-TEST(mergemsg, MergesWithOrWithoutALanguage) {
+TEST(Mergemsg, MergesWithOrWithoutALanguage) {
   drive_c_folder folder;
   folder.put("OLD.MSG", "A {old}\r\n");
   folder.put("NEW.MSG", "A {new}\r\nB {b}\r\n");
@@ -26,7 +26,7 @@ TEST(mergemsg, MergesWithOrWithoutALanguage) {
   EXPECT_EQ(folder.get("OUT.MSG"), "\r\nA {new}\r\n\r\n\r\nB {b}\r\n\r\n");
 }
 
-TEST(mergemsg, AStopPrintsItsMessageAndExitsWith70) {
+TEST(Mergemsg, AStopPrintsItsMessageAndExitsWith70) {
   drive_c_folder folder;
   folder.put("OLD.MSG", "A {a}\r\n");
   folder.put("NEW.MSG", "A {n}\r\nLANGUAGE {English/ANSI}\r\n");
@@ -37,7 +37,7 @@ TEST(mergemsg, AStopPrintsItsMessageAndExitsWith70) {
             "mergemsg: the merge stopped; OUTPUT OUT.MSG is incomplete, OLD and NEW are as they were\n");
 }
 
-TEST(mergemsg, HelpAndWrongArguments) {
+TEST(Mergemsg, HelpAndWrongArguments) {
   const auto help = run_mergemsg({"--help"});
   EXPECT_EQ(help.exit_status, 0);
   EXPECT_EQ(help.output.rfind("Usage: mergemsg [--resume] [--report] OLD NEW OUTPUT [LANGUAGE]\n", 0), 0u) << help.output;
@@ -53,7 +53,7 @@ TEST(mergemsg, HelpAndWrongArguments) {
 }
 
 // A mistyped OLD must not move the operator's file into its place.
-TEST(mergemsg, AMissingOldStopsUnlessResumeIsGiven) {
+TEST(Mergemsg, AMissingOldStopsUnlessResumeIsGiven) {
   drive_c_folder folder;
   folder.put("NEW.MSG", "A {release}\r\nC {c}\r\n");
   folder.put("MYNOTES.MSG", "A {edited}\r\nB {b}\r\n");
@@ -83,7 +83,7 @@ struct unusable_row {
   std::string message;  // how standard error begins
 };
 
-TEST(mergemsg, AFileItCannotUseIsNamedWithTheReason) {
+TEST(Mergemsg, AFileItCannotUseIsNamedWithTheReason) {
   drive_c_folder folder;
   folder.put("OLD.MSG", "A {old}\r\n");
   folder.put("NEW.MSG", "A {new}\r\n");
@@ -116,7 +116,7 @@ TEST(mergemsg, AFileItCannotUseIsNamedWithTheReason) {
 
 // A stop of the merge itself on a file keeps the installer's text and adds
 // the program's name before it and DOS's reason after it.
-TEST(mergemsg, AMergeStopOnAFileSaysWhy) {
+TEST(Mergemsg, AMergeStopOnAFileSaysWhy) {
   drive_c_folder folder;
   folder.put("NEW.MSG", "A {new}\r\n");
   const auto run = run_mergemsg({"--resume", "GONE.MSG", "NEW.MSG", "ALSO.MSG"});
@@ -137,7 +137,7 @@ struct host_path_row {
 
 // A Linux path that names nothing on the DOS drives is told how DOS paths are
 // read; "/" is DOS's separator too, so such a path that DOS finds still works.
-TEST(mergemsg, ALinuxPathThatNamesNothingIsToldHowDrivesAreMapped) {
+TEST(Mergemsg, ALinuxPathThatNamesNothingIsToldHowDrivesAreMapped) {
   drive_c_folder folder;
   folder.put("OLD.MSG", "A {old}\r\n");
   folder.put("NEW.MSG", "A {new}\r\n");
@@ -174,7 +174,7 @@ struct language_row {
   std::string note;  // on standard error; "" none
 };
 
-TEST(mergemsg, ALanguageThatNewDoesNotHaveIsNamedWithNewsLanguages) {
+TEST(Mergemsg, ALanguageThatNewDoesNotHaveIsNamedWithNewsLanguages) {
   drive_c_folder folder;
   const std::string old_file = "LANGUAGE {English/ANSI},{Deutsch/ANSI}\r\nA {e},{d}\r\n";
   const std::string languages_out = "\r\nLANGUAGE {English/ANSI},{Deutsch/ANSI}\r\n\r\n";
@@ -201,7 +201,7 @@ TEST(mergemsg, ALanguageThatNewDoesNotHaveIsNamedWithNewsLanguages) {
   });
 }
 
-TEST(mergemsg, RefusesToWriteOverWhatItReads) {
+TEST(Mergemsg, RefusesToWriteOverWhatItReads) {
   drive_c_folder folder;
   folder.put("OLD.MSG", "A {edited}\r\n");
   folder.put("NEW.MSG", "A {new}\r\n");
@@ -221,7 +221,7 @@ std::string sample_file(const std::string& name) {
 }
 
 // The sysop's BYE0, BYE3 and log name against release 1.1, in both modes.
-TEST(mergemsg, ReportsWhatEachModeDoesToTheSamplesTexts) {
+TEST(Mergemsg, ReportsWhatEachModeDoesToTheSamplesTexts) {
   drive_c_folder folder;
   folder.put("INSTALL.MSG", sample_file("host/QELVO.MSG"));
   folder.put("RELEASE.MSG", sample_file("release/QELVO.MSG"));
@@ -242,7 +242,7 @@ TEST(mergemsg, ReportsWhatEachModeDoesToTheSamplesTexts) {
   EXPECT_EQ(folder.get("PLAIN.MSG"), folder.get("ALL.MSG"));
 }
 
-TEST(mergemsg, AReportThatCannotBeWrittenLeavesTheOutputComplete) {
+TEST(Mergemsg, AReportThatCannotBeWrittenLeavesTheOutputComplete) {
   drive_c_folder folder;
   folder.put("OLD.MSG", "A {old}\r\n");
   folder.put("NEW.MSG", "A {new}\r\n");

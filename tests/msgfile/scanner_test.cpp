@@ -26,7 +26,7 @@ struct scanned_option {
   std::string rest_of_line;
 };
 
-class scanner_files : public ::testing::Test {
+class ScannerFiles : public ::testing::Test {
  protected:
   void SetUp() override { set_body_buffer_size(16384); }
   void TearDown() override { scanner.current_input = nullptr; }
@@ -70,7 +70,7 @@ struct preceding_row {
   std::string name;
 };
 
-TEST_F(scanner_files, PrecedingTextAndNameOfTheFirstOption) {
+TEST_F(ScannerFiles, PrecedingTextAndNameOfTheFirstOption) {
   const std::string note_1200(1200, 'n');
   const preceding_row rows[] = {
       {"NAME {x}", "", "NAME"},
@@ -102,7 +102,7 @@ TEST_F(scanner_files, PrecedingTextAndNameOfTheFirstOption) {
   });
 }
 
-TEST_F(scanner_files, OptionAtTheStartOfAFile) {
+TEST_F(ScannerFiles, OptionAtTheStartOfAFile) {
   scan("NAME {abc}");
   const auto options = scan_all();
   ASSERT_EQ(options.size(), 1u);
@@ -112,7 +112,7 @@ TEST_F(scanner_files, OptionAtTheStartOfAFile) {
   EXPECT_EQ(options[0].version0, "abc");
 }
 
-TEST_F(scanner_files, PrecedingTextAfterAnotherOption) {
+TEST_F(ScannerFiles, PrecedingTextAfterAnotherOption) {
   scan("A {a}   ; first\r\n\r\n; about B\r\nB {b}\r\nC {c}");
   const auto options = scan_all();
   ASSERT_EQ(options.size(), 3u);
@@ -130,7 +130,7 @@ struct version_row {
   int ending_character;
 };
 
-TEST_F(scanner_files, VersionListsAndCommas) {
+TEST_F(ScannerFiles, VersionListsAndCommas) {
   const version_row rows[] = {
       {"NAME {a}\r\nX", {"a"}, "", '\r'},
       {"NAME {a},{b}\r\n", {"a", "b"}, "", '\r'},
@@ -163,7 +163,7 @@ TEST_F(scanner_files, VersionListsAndCommas) {
   });
 }
 
-TEST_F(scanner_files, RestOfLineStandsAtTheNextLine) {
+TEST_F(ScannerFiles, RestOfLineStandsAtTheNextLine) {
   scan("NAME {a},,{c}\r\nNEXT {n}");
   ASSERT_TRUE(scan_next_option());
   scan_alternate_versions();
@@ -171,7 +171,7 @@ TEST_F(scanner_files, RestOfLineStandsAtTheNextLine) {
   EXPECT_EQ(input_getc(scanner.current_input), 'N');
 }
 
-TEST_F(scanner_files, RestOfLineKeeps128CharactersAndDropsTheNext) {
+TEST_F(ScannerFiles, RestOfLineKeeps128CharactersAndDropsTheNext) {
   const std::string kept(128, 'a');
   // The 129th character is dropped; the 130th starts the next preceding text.
   scan("A {x}" + kept + "bc\r\nB {y}");
@@ -189,7 +189,7 @@ TEST_F(scanner_files, RestOfLineKeeps128CharactersAndDropsTheNext) {
   EXPECT_EQ(options[1].preceding_text, "; about B");
 }
 
-TEST_F(scanner_files, NinetyNineCommasMakeOneHundredVersions) {
+TEST_F(ScannerFiles, NinetyNineCommasMakeOneHundredVersions) {
   std::string line = "NAME {0}";
   for (int i = 1; i < 100; ++i) line += ",{" + std::to_string(i) + "}";
   scan(line + "\r\n");
@@ -199,7 +199,7 @@ TEST_F(scanner_files, NinetyNineCommasMakeOneHundredVersions) {
   EXPECT_EQ(text_at(scanner.version_list[99]), "99");
 }
 
-TEST_F(scanner_files, TextAfterTheLastOptionIsNoOption) {
+TEST_F(ScannerFiles, TextAfterTheLastOptionIsNoOption) {
   scan("A {a}\r\n; the end, no brace\r\n");
   EXPECT_EQ(scan_all().size(), 1u);
   scan("");
@@ -208,7 +208,7 @@ TEST_F(scanner_files, TextAfterTheLastOptionIsNoOption) {
   EXPECT_FALSE(scan_next_option());
 }
 
-TEST_F(scanner_files, EndOfFileInsideALaterVersionEndsIt) {
+TEST_F(ScannerFiles, EndOfFileInsideALaterVersionEndsIt) {
   scan("NAME {a},{unfinished");
   ASSERT_TRUE(scan_next_option());
   EXPECT_EQ(scan_alternate_versions(), -1);
@@ -218,7 +218,7 @@ TEST_F(scanner_files, EndOfFileInsideALaterVersionEndsIt) {
 
 // Skipping version 0 finds the same end of it, and load_first_version reads it
 // later without moving the scan, also across the end of the input's block.
-TEST_F(scanner_files, SkippedFirstTextIsReadLaterInPlace) {
+TEST_F(ScannerFiles, SkippedFirstTextIsReadLaterInPlace) {
   const std::string long_text(16000, 'w');  // from 8,000 bytes before the first block's end, over it
   const std::string filler(static_cast<size_t>(stream_block_size - 8000), 'p');
   scan("; p\r\nA {a~}\r\nb~~},{z} r\r\n" + filler + "\r\nB {" + long_text + "}\r\nC {c}");
@@ -253,7 +253,7 @@ struct stop_row {
   std::string message;
 };
 
-TEST_F(scanner_files, StopsWithTheFormatsMessages) {
+TEST_F(ScannerFiles, StopsWithTheFormatsMessages) {
   std::string hundred_commas = "LONG {0}";
   for (int i = 1; i <= 100; ++i) hundred_commas += ",{x}";
   const stop_row rows[] = {

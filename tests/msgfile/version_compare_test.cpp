@@ -17,7 +17,7 @@ using testing_support::for_each_row;
 
 namespace {
 
-class compared_versions : public ::testing::Test {
+class ComparedVersions : public ::testing::Test {
  protected:
   void SetUp() override { set_body_buffer_size(16384); }
   void TearDown() override { set_body_buffer_size(16384); }
@@ -82,7 +82,7 @@ struct pair_row {
   bool same;
 };
 
-TEST_F(compared_versions, TellTextsThatReadTheSame) {
+TEST_F(ComparedVersions, TellTextsThatReadTheSame) {
   const pair_row rows[] = {
       {"equal bytes", "a~}b\r\nc", "a~}b\r\nc", true},
       {"escapes written or not", "a~|b~]c", "a|b]c", true},
@@ -100,7 +100,7 @@ TEST_F(compared_versions, TellTextsThatReadTheSame) {
   EXPECT_TRUE(match(0, 0));
 }
 
-TEST_F(compared_versions, TellTextsThatReadTheSameAsFarAsReadingHoldsThem) {
+TEST_F(ComparedVersions, TellTextsThatReadTheSameAsFarAsReadingHoldsThem) {
   set_body_buffer_size(8);  // seven characters and the NUL
   const pair_row rows[] = {
       {"apart after seven", "abcdefgX", "abcdefgY", true},
@@ -114,7 +114,7 @@ TEST_F(compared_versions, TellTextsThatReadTheSameAsFarAsReadingHoldsThem) {
 
 // Pairs that share a beginning and then go apart by a character or two, in
 // the bytes that matter, under a short and the merge's own text limit.
-TEST_F(compared_versions, SayWhatReadingBothSaysOnRandomPairs) {
+TEST_F(ComparedVersions, SayWhatReadingBothSaysOnRandomPairs) {
   std::mt19937 random(11);
   const std::string alphabet("~~}}||]]\r\r\n\0ab", 14);
   const auto random_text = [&](size_t length) {

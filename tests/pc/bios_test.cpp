@@ -22,7 +22,7 @@ namespace {
 
 using testing_support::for_each_row;
 
-class bios_test : public ::testing::Test {
+class BiosTest : public ::testing::Test {
  protected:
   void SetUp() override {
     pc_headless_reset();
@@ -42,7 +42,7 @@ void stuff_keys(const char* text) {
   }
 }
 
-TEST_F(bios_test, KeyboardBufferWordsAsTheBiosKeepsThem) {
+TEST_F(BiosTest, KeyboardBufferWordsAsTheBiosKeepsThem) {
   EXPECT_EQ(pc_bios_word(pc_bda_keyboard_start), 0x1E);
   EXPECT_EQ(pc_bios_word(pc_bda_keyboard_end), 0x3E);
   EXPECT_EQ(pc_bios_word(pc_bda_keyboard_head), 0x1E);
@@ -51,7 +51,7 @@ TEST_F(bios_test, KeyboardBufferWordsAsTheBiosKeepsThem) {
   EXPECT_EQ(pc_bios_data_area()[0x1D], 0x00);
 }
 
-TEST_F(bios_test, StuffedKeysAreReadBackAndWrapAround) {
+TEST_F(BiosTest, StuffedKeysAreReadBackAndWrapAround) {
   pc_set_bios_word(pc_bda_keyboard_head, 0x3A);
   pc_set_bios_word(pc_bda_keyboard_tail, 0x3A);
   stuff_keys("BBS\r");
@@ -68,7 +68,7 @@ TEST_F(bios_test, StuffedKeysAreReadBackAndWrapAround) {
   EXPECT_EQ(pc_headless_key_waits(), 0);  // none of them waited for the script
 }
 
-TEST_F(bios_test, NonsenseRingWordsReadAsAnEmptyBuffer) {
+TEST_F(BiosTest, NonsenseRingWordsReadAsAnEmptyBuffer) {
   const uint16_t bad_rings[][4] = {{0x1E, 0x20, 0x3E, 0x1E}, {0x1E, 0x20, 0x1E, 0x200}, {0xFF, 0x20, 0x1E, 0x3E}};
   for (const auto& ring : bad_rings) {
     pc_set_bios_word(pc_bda_keyboard_start, ring[0]);
@@ -84,7 +84,7 @@ TEST_F(bios_test, NonsenseRingWordsReadAsAnEmptyBuffer) {
   EXPECT_EQ(pc_bios_data_area()[0x00], 0xAB);
 }
 
-TEST_F(bios_test, PeekedScriptKeyWaitsInTheRing) {
+TEST_F(BiosTest, PeekedScriptKeyWaitsInTheRing) {
   ASSERT_TRUE(pc_headless_set_keys("xy"));
   uint16_t key = 0;
   ASSERT_TRUE(pc_keyboard_peek(&key));
@@ -96,7 +96,7 @@ TEST_F(bios_test, PeekedScriptKeyWaitsInTheRing) {
   EXPECT_THROW(pc_keyboard_read(), pc_keys_exhausted);
 }
 
-TEST_F(bios_test, KeyFileIsReadLineByLine) {
+TEST_F(BiosTest, KeyFileIsReadLineByLine) {
   testing_support::temp_dir folder;
   testing_support::write_file(folder / "keys.txt", "ab{Enter}\n{Bogus}\r\n{Up}\n");
   ASSERT_TRUE(pc_headless_set_key_file((folder / "keys.txt").c_str()));
@@ -120,7 +120,7 @@ std::string script_keys_until_the_end() {
 
 // Letters, then a named key at or across the places where a line read in pieces
 // of a fixed size (1,024 bytes, stdio's 4,096) would be cut.
-TEST_F(bios_test, ScriptLinesOfAnyLength) {
+TEST_F(BiosTest, ScriptLinesOfAnyLength) {
   struct row {
     std::size_t input;  // letters before {Enter}{Esc}
   };
@@ -139,7 +139,7 @@ TEST_F(bios_test, ScriptLinesOfAnyLength) {
 }
 
 // A FIFO's next line is read only when its keys are wanted, however long the lines.
-TEST_F(bios_test, KeyFifoIsReadAsKeysAreNeeded) {
+TEST_F(BiosTest, KeyFifoIsReadAsKeysAreNeeded) {
   testing_support::temp_dir folder;
   const std::string fifo = (folder / "keys").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -162,7 +162,7 @@ TEST_F(bios_test, KeyFifoIsReadAsKeysAreNeeded) {
   EXPECT_TRUE(second_line_waited.get());  // no key of the second line was asked for before it was written
 }
 
-TEST_F(bios_test, SpeakerSoundsWhileGateAndDataBitsAreSet) {
+TEST_F(BiosTest, SpeakerSoundsWhileGateAndDataBitsAreSet) {
   pc_port_write(0x61, 0x01);
   EXPECT_EQ(pc_headless_beep_count(), 0);
   pc_port_write(0x61, 0x03);
@@ -174,7 +174,7 @@ TEST_F(bios_test, SpeakerSoundsWhileGateAndDataBitsAreSet) {
   EXPECT_EQ(pc_port_read(0x61), 0x03);
 }
 
-TEST_F(bios_test, TimerTwoCountsDownAndReloads) {
+TEST_F(BiosTest, TimerTwoCountsDownAndReloads) {
   pc_port_write(0x42, 0x00);
   pc_port_write(0x42, 0x07);
   int previous = 0x10000, reloads = 0;
@@ -189,7 +189,7 @@ TEST_F(bios_test, TimerTwoCountsDownAndReloads) {
   EXPECT_EQ(pc_port_read(0x60), 0xFF);
 }
 
-TEST_F(bios_test, DumpHoldsGlyphsAttributesAndCursor) {
+TEST_F(BiosTest, DumpHoldsGlyphsAttributesAndCursor) {
   uint8_t* screen = pc_screen_memory();
   screen[0] = 0xC9;
   screen[1] = 0x1F;
@@ -202,13 +202,13 @@ TEST_F(bios_test, DumpHoldsGlyphsAttributesAndCursor) {
   EXPECT_EQ(pc_headless_row_text(1), std::string(80, ' '));
 }
 
-TEST_F(bios_test, DelaysAreSkippedAndCounted) {
+TEST_F(BiosTest, DelaysAreSkippedAndCounted) {
   pc_delay_ms(10);
   pc_delay_ms(250);
   EXPECT_EQ(pc_headless_delay_total(), 260);
 }
 
-class end_of_program_test : public bios_test {
+class EndOfProgramTest : public BiosTest {
  protected:
   testing_support::temp_dir folder;
   std::string dump_path = (folder / "dump.txt").string();
@@ -223,7 +223,7 @@ class end_of_program_test : public bios_test {
     }
     dump_path = std::getenv("PC_DUMP");
     keys_path = std::getenv("PC_KEYS_LEFT");
-    bios_test::SetUp();
+    BiosTest::SetUp();
   }
   void TearDown() override {
     unsetenv("PC_DUMP");
@@ -231,7 +231,7 @@ class end_of_program_test : public bios_test {
   }
 };
 
-TEST_F(end_of_program_test, ScriptThatRunsOutEndsTheProgramWithADump) {
+TEST_F(EndOfProgramTest, ScriptThatRunsOutEndsTheProgramWithADump) {
   EXPECT_EXIT(
       {
         pc_headless_throw_at_script_end(false);
@@ -247,7 +247,7 @@ TEST_F(end_of_program_test, ScriptThatRunsOutEndsTheProgramWithADump) {
   EXPECT_NE(dump.find("=== end\nW"), std::string::npos);
 }
 
-TEST_F(end_of_program_test, ExitFromAnywhereHandsOverTheKeysLeft) {
+TEST_F(EndOfProgramTest, ExitFromAnywhereHandsOverTheKeysLeft) {
   EXPECT_EXIT(
       {
         stuff_keys("BBS\r");
@@ -260,7 +260,7 @@ TEST_F(end_of_program_test, ExitFromAnywhereHandsOverTheKeysLeft) {
   EXPECT_NE(testing_support::read_file(dump_path).find("=== end\n"), std::string::npos);
 }
 
-TEST_F(end_of_program_test, FolderComesFromTheDosSide) {
+TEST_F(EndOfProgramTest, FolderComesFromTheDosSide) {
   EXPECT_EXIT(
       {
         pc_set_folder_source([] { return "/srv/host/DRUMO"; });

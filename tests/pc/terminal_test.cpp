@@ -118,7 +118,7 @@ captured_screen parse_capture(const std::string& text) {
   return screen;
 }
 
-class terminal_test : public ::testing::Test {
+class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::system("tmux -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
@@ -128,7 +128,7 @@ class terminal_test : public ::testing::Test {
   std::string probe_;
 };
 
-TEST_F(terminal_test, ScreenInTmuxMatchesScreenMemory) {
+TEST_F(TerminalTest, ScreenInTmuxMatchesScreenMemory) {
   const std::string memory_path = (folder_ / "memory.bin").string();
   tmux_session session(folder_, probe_ + " screen " + memory_path, 80, 25);
   ASSERT_TRUE(wait_until([&] { return read_file(memory_path).size() == 4000; }));
@@ -161,7 +161,7 @@ TEST_F(terminal_test, ScreenInTmuxMatchesScreenMemory) {
   EXPECT_EQ(after.attributes[top + 20][0], 0xF0);
 }
 
-TEST_F(terminal_test, KeysArriveAsBiosWords) {
+TEST_F(TerminalTest, KeysArriveAsBiosWords) {
   const std::string keys_path = (folder_ / "keys.txt").string();
   tmux_session session(folder_, probe_ + " keys " + keys_path, 80, 25);
   ASSERT_TRUE(wait_until([&] { return read_file(keys_path) == "ready\n"; }));
@@ -190,7 +190,7 @@ TEST_F(terminal_test, KeysArriveAsBiosWords) {
   EXPECT_TRUE(wait_until([&] { return read_file(keys_path) == expected + "1071\n"; }));
 }
 
-TEST_F(terminal_test, EscFollowedQuicklyByAKeyIsStillEsc) {
+TEST_F(TerminalTest, EscFollowedQuicklyByAKeyIsStillEsc) {
   const std::string keys_path = (folder_ / "keys.txt").string();
   tmux_session session(folder_, probe_ + " keys " + keys_path, 80, 25);
   ASSERT_TRUE(wait_until([&] { return read_file(keys_path) == "ready\n"; }));
@@ -202,7 +202,7 @@ TEST_F(terminal_test, EscFollowedQuicklyByAKeyIsStillEsc) {
   EXPECT_TRUE(wait_until([&] { return read_file(keys_path) == "ready\n011B\n1071\n"; }));
 }
 
-TEST_F(terminal_test, SmallTerminalGetsAMessageAndAResizeRedraws) {
+TEST_F(TerminalTest, SmallTerminalGetsAMessageAndAResizeRedraws) {
   const std::string memory_path = (folder_ / "memory.bin").string();
   tmux_session session(folder_, probe_ + " screen " + memory_path, 60, 20);
   ASSERT_TRUE(wait_until([&] { return read_file(memory_path).size() == 4000; }));

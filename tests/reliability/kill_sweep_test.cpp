@@ -300,7 +300,7 @@ void expect_nothing_lost(const kill_sweep& done) {
   }
 }
 
-class killed_installation : public ::testing::Test {
+class KilledInstallation : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("QELVO_INSTALLER", KILL_POINT_INSTALLER, 1);
@@ -309,13 +309,13 @@ class killed_installation : public ::testing::Test {
 };
 
 // A test a sweep: CTest runs each test in a process of its own.
-TEST_F(killed_installation, a_run_again_after_a_kill_at_any_change_loses_nothing) {
+TEST_F(KilledInstallation, ARunAgainAfterAKillAtAnyChangeLosesNothing) {
   expect_nothing_lost(run_kill_sweep(1));
 }
 
 // A run again that is itself killed at the same step, where it finds what the
 // first one left halfway.
-TEST_F(killed_installation, a_run_again_after_two_kills_at_the_same_step_loses_nothing) {
+TEST_F(KilledInstallation, ARunAgainAfterTwoKillsAtTheSameStepLosesNothing) {
   expect_nothing_lost(run_kill_sweep(2));
 }
 

@@ -15,7 +15,7 @@ using testing_support::for_each_row;
 
 namespace {
 
-class critical_error_box : public testing_support::screen_stop_fixture {
+class CriticalErrorBox : public testing_support::screen_stop_fixture {
  protected:
   void SetUp() override {
     screen_stop_fixture::SetUp();
@@ -33,7 +33,7 @@ class critical_error_box : public testing_support::screen_stop_fixture {
 
 const uint8_t printer_header[18] = {0, 0, 0, 0, 0x00, 0x80, 0, 0, 0, 0, 'P', 'R', 'N', ' ', ' ', ' ', ' ', ' '};
 
-TEST_F(critical_error_box, a_floppy_that_is_not_ready_shows_the_drive_door_message) {
+TEST_F(CriticalErrorBox, AFloppyThatIsNotReadyShowsTheDriveDoorMessage) {
   stop_inside_the_box([] { dos_fopen("A:\\DISK1.DID", "r"); });
   EXPECT_EQ(text_at(10, 9, 55), "I am unable to read from the A: drive properly.  If the");
   EXPECT_EQ(text_at(10, 10, 61), "door is open, please close it.  If the disk has been inserted");
@@ -44,7 +44,7 @@ TEST_F(critical_error_box, a_floppy_that_is_not_ready_shows_the_drive_door_messa
   EXPECT_EQ(attribute_at(14, 15), 0x4F);
 }
 
-TEST_F(critical_error_box, a_failed_write_to_another_drive_names_it) {
+TEST_F(CriticalErrorBox, AFailedWriteToAnotherDriveNamesIt) {
   dos_calls.open = [](const char*, int, mode_t) {
     errno = EROFS;
     return -1;
@@ -54,7 +54,7 @@ TEST_F(critical_error_box, a_failed_write_to_another_drive_names_it) {
   EXPECT_EQ(text_at(10, 11, 61), "the problem may be with your disk hardware or device drivers.");
 }
 
-TEST_F(critical_error_box, a_device_error_names_the_device_and_keeps_the_image_text) {
+TEST_F(CriticalErrorBox, ADeviceErrorNamesTheDeviceAndKeepsTheImageText) {
   pc_headless_set_keys("{Enter}");
   dos_critical_error error = {0x80, 0, 0x0C, printer_header};
   EXPECT_EQ(critical_error_handler(error), dos_critical_retry);
@@ -64,7 +64,7 @@ TEST_F(critical_error_box, a_device_error_names_the_device_and_keeps_the_image_t
   EXPECT_EQ(text_at(10, 10, 61), "may be due to several factors.  If it is not clear to you why");
 }
 
-TEST_F(critical_error_box, the_answer_keys) {
+TEST_F(CriticalErrorBox, TheAnswerKeys) {
   struct row {
     std::string input;  // key script
     int action;
@@ -98,7 +98,7 @@ int retry_after_making_the_folder(const dos_critical_error& error) {
   return action;
 }
 
-TEST_F(critical_error_box, retry_succeeds_once_the_folder_exists_and_the_screen_is_restored) {
+TEST_F(CriticalErrorBox, RetrySucceedsOnceTheFolderExistsAndTheScreenIsRestored) {
   for (int cell = 0; cell < 2000; ++cell) {
     screen_memory()[cell * 2] = static_cast<uint8_t>('a' + cell % 26);
     screen_memory()[cell * 2 + 1] = static_cast<uint8_t>(cell % 256);
@@ -129,7 +129,7 @@ TEST_F(critical_error_box, retry_succeeds_once_the_folder_exists_and_the_screen_
   EXPECT_EQ(state_after.window_scrolls, state_before.window_scrolls);
 }
 
-TEST_F(critical_error_box, a_monochrome_box_is_bright_white_on_black_throughout) {
+TEST_F(CriticalErrorBox, AMonochromeBoxIsBrightWhiteOnBlackThroughout) {
   color_display = false;
   stop_inside_the_box([] { dos_fopen("A:\\DISK1.DID", "r"); });
   for (int row = 8; row <= 20; ++row) {

@@ -12,7 +12,7 @@ using testing_support::read_file;
 
 namespace {
 
-class screen_stops : public testing_support::screen_stop_fixture {
+class ScreenStops : public testing_support::screen_stop_fixture {
  protected:
   int16_t stop_status(void (*stop)()) {
     recovery_point_scope recovery;
@@ -27,7 +27,7 @@ class screen_stops : public testing_support::screen_stop_fixture {
 
 constexpr char stamp[] = "05-JAN-94 14:03:58";
 
-TEST_F(screen_stops, fatal_message_shows_the_box_logs_the_line_and_returns_70) {
+TEST_F(ScreenStops, FatalMessageShowsTheBoxLogsTheLineAndReturns70) {
   EXPECT_EQ(stop_status([] { fatal_message("Disk %s!", "full"); }), fatal_exit_status);
   EXPECT_EQ(text_at(12, 10, 18), stamp);
   EXPECT_EQ(text_at(12, 11, 11), "Disk full! ");
@@ -42,14 +42,14 @@ TEST_F(screen_stops, fatal_message_shows_the_box_logs_the_line_and_returns_70) {
 }
 
 // The installer's texts stay as they are: the DOS error goes only to the console.
-TEST_F(screen_stops, a_stop_on_a_dos_call_shows_and_logs_its_message_alone) {
+TEST_F(ScreenStops, AStopOnADosCallShowsAndLogsItsMessageAlone) {
   EXPECT_EQ(stop_status([] { fatal_dos_message(dos_error_access_denied, "Can't open %s for input!", "OLD.MSG"); }),
             fatal_exit_status);
   EXPECT_EQ(text_at(12, 11, 33), "Can't open OLD.MSG for input!    ");
   EXPECT_EQ(read_file(c_drive() / "CATASTRO.TXT"), std::string(stamp) + " Can't open OLD.MSG for input!\r\n");
 }
 
-TEST_F(screen_stops, a_long_message_wraps_inside_the_window) {
+TEST_F(ScreenStops, ALongMessageWrapsInsideTheWindow) {
   std::string message(59, 'a');
   message += "bcd";
   EXPECT_EQ(stop_status([] { fatal_message("%s", (std::string(59, 'a') + "bcd").c_str()); }), fatal_exit_status);
@@ -58,13 +58,13 @@ TEST_F(screen_stops, a_long_message_wraps_inside_the_window) {
   EXPECT_EQ(char_at(71, 11), 0xDB);  // the inner frame is untouched
 }
 
-TEST_F(screen_stops, the_log_that_cannot_be_opened_is_said_in_the_box) {
+TEST_F(ScreenStops, TheLogThatCannotBeOpenedIsSaidInTheBox) {
   std::filesystem::create_directories(c_drive() / "CATASTRO.TXT");
   EXPECT_EQ(stop_status([] { fatal_message("Disk full!"); }), fatal_exit_status);
   EXPECT_EQ(text_at(12, 12, 25), "(Can't open CATASTRO.TXT)");
 }
 
-TEST_F(screen_stops, out_of_memory_waits_for_a_key_and_returns_49) {
+TEST_F(ScreenStops, OutOfMemoryWaitsForAKeyAndReturns49) {
   pc_headless_set_keys("x");
   mem_set_allocation_limit(10);
   EXPECT_EQ(stop_status([] { mem_alloc(11); }), out_of_memory_exit_status);
@@ -78,7 +78,7 @@ TEST_F(screen_stops, out_of_memory_waits_for_a_key_and_returns_49) {
   EXPECT_EQ(read_file(c_drive() / "CATASTRO.TXT"), std::string(stamp) + " There is not enough memory to continue.\r\n");
 }
 
-TEST_F(screen_stops, a_monochrome_box_is_bright_white_on_black) {
+TEST_F(ScreenStops, AMonochromeBoxIsBrightWhiteOnBlack) {
   color_display = false;
   EXPECT_EQ(stop_status([] { fatal_message("Disk full!"); }), fatal_exit_status);
   EXPECT_EQ(attribute_at(7, 8), 0x8F);
@@ -95,7 +95,7 @@ TEST_F(screen_stops, a_monochrome_box_is_bright_white_on_black) {
   EXPECT_EQ(attribute_at(7, 8), 0xDE);
 }
 
-TEST_F(screen_stops, a_stop_inside_a_stop_ends_with_80_and_writes_no_line) {
+TEST_F(ScreenStops, AStopInsideAStopEndsWith80AndWritesNoLine) {
   setenv("PC_DUMP", (sandbox / "dump.txt").c_str(), 1);
   EXPECT_EXIT(
       {
@@ -111,14 +111,14 @@ TEST_F(screen_stops, a_stop_inside_a_stop_ends_with_80_and_writes_no_line) {
   EXPECT_NE(read_file(sandbox / "dump.txt").find("YOU SHOULD REBOOT YOUR COMPUTER"), std::string::npos);
 }
 
-TEST_F(screen_stops, out_of_memory_inside_a_stop_is_the_nested_stop) {
+TEST_F(ScreenStops, OutOfMemoryInsideAStopIsTheNestedStop) {
   fatal_count = 1;
   mem_set_allocation_limit(0);
   EXPECT_EXIT(mem_alloc(1), ::testing::ExitedWithCode(nested_stop_exit_status), "");
   EXPECT_FALSE(std::filesystem::exists(c_drive() / "CATASTRO.TXT"));
 }
 
-TEST_F(screen_stops, without_a_recovery_point_the_stops_end_with_90) {
+TEST_F(ScreenStops, WithoutARecoveryPointTheStopsEndWith90) {
   EXPECT_EXIT(fatal_message("Disk full!"), ::testing::ExitedWithCode(no_recovery_exit_status), "");
   pc_headless_set_keys("x");
   mem_set_allocation_limit(0);

@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(console_stops, fatal_message_prints_and_returns_70) {
+TEST(ConsoleStops, FatalMessagePrintsAndReturns70) {
   recovery_point_scope recovery;
   int16_t count_before = fatal_count;
   testing::internal::CaptureStderr();
@@ -25,7 +25,7 @@ TEST(console_stops, fatal_message_prints_and_returns_70) {
 }
 
 // A tool names itself before every message; a stop on a DOS call says why after it.
-TEST(console_stops, a_tool_is_named_and_a_dos_failure_has_its_reason) {
+TEST(ConsoleStops, AToolIsNamedAndADosFailureHasItsReason) {
   recovery_point_scope recovery;
   name_program_in_stops("mergemsg");
   testing::internal::CaptureStderr();
@@ -40,7 +40,7 @@ TEST(console_stops, a_tool_is_named_and_a_dos_failure_has_its_reason) {
   EXPECT_EQ(dos_error_reason(0x42), "DOS error 66");
 }
 
-TEST(console_stops, recovery_scopes_nest) {
+TEST(ConsoleStops, RecoveryScopesNest) {
   EXPECT_FALSE(recovery_point_established);
   {
     recovery_point_scope outer;
@@ -52,7 +52,7 @@ TEST(console_stops, recovery_scopes_nest) {
   EXPECT_FALSE(recovery_point_established);
 }
 
-TEST(console_stops, no_recovery_point_ends_with_90) {
+TEST(ConsoleStops, NoRecoveryPointEndsWith90) {
   EXPECT_EXIT(fatal_message("Disk full!"), ::testing::ExitedWithCode(no_recovery_exit_status),
               "Unexpected exit, no recovery method supplied");
 }

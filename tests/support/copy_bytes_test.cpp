@@ -9,7 +9,7 @@ using testing_support::write_file;
 
 namespace {
 
-class copy_bytes : public testing_support::dos_fixture {
+class CopyBytes : public testing_support::dos_fixture {
  protected:
   int32_t copy(const std::string& source_bytes, int32_t count) {
     write_file(c_drive() / "FROM.BIN", source_bytes);
@@ -19,7 +19,7 @@ class copy_bytes : public testing_support::dos_fixture {
   }
 };
 
-TEST_F(copy_bytes, counts_and_short_sources) {
+TEST_F(CopyBytes, CountsAndShortSources) {
   std::string bytes;
   for (int i = 0; i < 3000; ++i) bytes += static_cast<char>(i * 7);
   EXPECT_EQ(copy(bytes, 1000), 1000);

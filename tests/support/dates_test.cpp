@@ -11,7 +11,7 @@ using testing_support::for_each_row;
 
 namespace {
 
-TEST(dates, packed_texts) {
+TEST(Dates, PackedTexts) {
   struct row {
     uint16_t input;
     std::string date_text;
@@ -28,7 +28,7 @@ TEST(dates, packed_texts) {
   EXPECT_STREQ(packed_time_text(0), "00:00:00");
 }
 
-TEST(dates, current_date_and_time_come_from_dos) {
+TEST(Dates, CurrentDateAndTimeComeFromDos) {
   setenv("DOS_CLOCK", "1995-03-05 13:07:09", 1);
   EXPECT_STREQ(packed_date_text(current_packed_date()), "05-MAR-95");
   EXPECT_EQ(current_packed_time(), (13 << 11) | (7 << 5) | 4);  // the odd second rounds down

@@ -8,9 +8,9 @@ using testing_support::write_file;
 
 namespace {
 
-class support_find : public testing_support::dos_fixture {};
+class SupportFind : public testing_support::dos_fixture {};
 
-TEST_F(support_find, searches_leave_the_transfer_area_as_it_was) {
+TEST_F(SupportFind, SearchesLeaveTheTransferAreaAsItWas) {
   write_file(c_drive() / "QUORVANE.MSG", "1234");
   write_file(c_drive() / "A.ZIP", "a");
   write_file(c_drive() / "B.ZIP", "b");
@@ -35,7 +35,7 @@ TEST_F(support_find, searches_leave_the_transfer_area_as_it_was) {
   EXPECT_EQ(dos_get_transfer_area(), area_before);
 }
 
-TEST_F(support_find, free_bytes_are_the_product_of_the_dos_figures) {
+TEST_F(SupportFind, FreeBytesAreTheProductOfTheDosFigures) {
   setenv("DOS_FREE_C", "2048000", 1);  // 1000 clusters of 4 sectors of 512 bytes
   EXPECT_EQ(disk_free_bytes(3), 2048000u);
   EXPECT_EQ(disk_free_bytes(0), 2048000u);

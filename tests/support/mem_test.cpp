@@ -11,12 +11,12 @@
 
 namespace {
 
-class mem : public ::testing::Test {
+class Mem : public ::testing::Test {
  protected:
   void TearDown() override { mem_set_allocation_limit(mem_no_allocation_limit); }
 };
 
-TEST_F(mem, resize_copies_the_smaller_size_and_releases_the_old_block) {
+TEST_F(Mem, ResizeCopiesTheSmallerSizeAndReleasesTheOldBlock) {
   char* block = static_cast<char*>(mem_resize(nullptr, 0, 400));  // a fresh block
   for (int i = 0; i < 400; ++i) block[i] = static_cast<char>(i);
   char* bigger = static_cast<char*>(mem_resize(block, 400, 800));
@@ -26,7 +26,7 @@ TEST_F(mem, resize_copies_the_smaller_size_and_releases_the_old_block) {
   std::free(smaller);  // the sanitizer would report a double release or a leak
 }
 
-TEST_F(mem, resize_from_size_zero_keeps_the_old_block) {
+TEST_F(Mem, ResizeFromSizeZeroKeepsTheOldBlock) {
   char* old_block = static_cast<char*>(mem_alloc(16));
   std::strcpy(old_block, "still mine");
   void* fresh = mem_resize(old_block, 0, 32);
@@ -35,7 +35,7 @@ TEST_F(mem, resize_from_size_zero_keeps_the_old_block) {
   std::free(old_block);
 }
 
-TEST_F(mem, strdup_and_zeroed_blocks) {
+TEST_F(Mem, StrdupAndZeroedBlocks) {
   char* empty = mem_strdup("");
   EXPECT_EQ(empty[0], '\0');
   std::free(empty);
@@ -48,7 +48,7 @@ TEST_F(mem, strdup_and_zeroed_blocks) {
   std::free(zeroed);
 }
 
-TEST_F(mem, exhaustion_returns_to_the_recovery_point_with_49) {
+TEST_F(Mem, ExhaustionReturnsToTheRecoveryPointWith49) {
   recovery_point_scope recovery;
   mem_set_allocation_limit(100);
   void* fits = mem_alloc(60);
@@ -64,7 +64,7 @@ TEST_F(mem, exhaustion_returns_to_the_recovery_point_with_49) {
 
 // A block holds at most 65,535 bytes: a text whose copy needs more is a request
 // the heap cannot meet, not a short block that the copy would overrun.
-TEST_F(mem, strdup_of_a_text_too_long_for_a_block_is_out_of_memory) {
+TEST_F(Mem, StrdupOfATextTooLongForABlockIsOutOfMemory) {
   recovery_point_scope recovery;
   std::string longest(65534, 'x');
   char* copy = mem_strdup(longest.c_str());
@@ -76,7 +76,7 @@ TEST_F(mem, strdup_of_a_text_too_long_for_a_block_is_out_of_memory) {
   }
 }
 
-TEST_F(mem, exhaustion_without_a_recovery_point_ends_with_90) {
+TEST_F(Mem, ExhaustionWithoutARecoveryPointEndsWith90) {
   mem_set_allocation_limit(0);
   EXPECT_EXIT(mem_alloc(1), ::testing::ExitedWithCode(no_recovery_exit_status), "no recovery method supplied");
 }

@@ -10,7 +10,7 @@ using testing_support::for_each_row;
 
 namespace {
 
-TEST(support_paths, file_name_part_and_base_name) {
+TEST(SupportPaths, FileNamePartAndBaseName) {
   struct row {
     std::string input;
     std::string file_name;
@@ -35,7 +35,7 @@ TEST(support_paths, file_name_part_and_base_name) {
   EXPECT_EQ(file_name_part(path), path + 5);  // a place in the caller's text
 }
 
-TEST(support_paths, long_text_rotates_four_buffers) {
+TEST(SupportPaths, LongTextRotatesFourBuffers) {
   EXPECT_STREQ(long_text(INT32_MIN), "-2147483648");
   const char* first = long_text(1);
   const char* second = long_text(2147483647);
@@ -47,7 +47,7 @@ TEST(support_paths, long_text_rotates_four_buffers) {
   EXPECT_STREQ(first, "5");
 }
 
-TEST(support_paths, find_pattern_offsets) {
+TEST(SupportPaths, FindPatternOffsets) {
   struct row {
     std::string input;  // pattern
     std::string text;

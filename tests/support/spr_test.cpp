@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(spr, five_calls_reuse_the_first_buffer) {
+TEST(Spr, FiveCallsReuseTheFirstBuffer) {
   char* results[5];
   for (int i = 0; i < 5; ++i) results[i] = spr("Copying %s %d", "DISK.ZIP", i);
   for (int i = 0; i < 4; ++i) {
@@ -20,7 +20,7 @@ TEST(spr, five_calls_reuse_the_first_buffer) {
   EXPECT_STREQ(results[3], "Copying DISK.ZIP 3");
 }
 
-TEST(spr, a_result_of_119_characters_is_returned_and_120_stop_the_run) {
+TEST(Spr, AResultOf119CharactersIsReturnedAnd120StopTheRun) {
   std::string longest(119, 'x');
   EXPECT_EQ(std::string(spr("%s", longest.c_str())), longest);
   recovery_point_scope recovery;

@@ -11,7 +11,7 @@ using testing_support::write_file;
 
 namespace {
 
-class text_scan : public testing_support::dos_fixture {
+class TextScan : public testing_support::dos_fixture {
  protected:
   void TearDown() override {
     text_scan_end();
@@ -30,21 +30,21 @@ class text_scan : public testing_support::dos_fixture {
 
 using steps_list = std::vector<std::string>;
 
-TEST_F(text_scan, one_file_line_by_line) {
+TEST_F(TextScan, OneFileLineByLine) {
   write_file(c_drive() / "NUVARO.CFG", "A=1\r\nB=2\r\n");
   ASSERT_EQ(text_scan_begin("NUVARO.CFG"), 1);
   EXPECT_EQ(steps(), (steps_list{"2", "3:A=1", "3:B=2", "4", "0"}));
   EXPECT_EQ(tfsrdl(), text_scan_idle);
 }
 
-TEST_F(text_scan, two_files_in_the_order_dos_finds_them) {
+TEST_F(TextScan, TwoFilesInTheOrderDosFindsThem) {
   write_file(c_drive() / "SUB" / "ONE.CFG", "one\r\n");
   write_file(c_drive() / "SUB" / "TWO.CFG", "two");  // no final line end
   ASSERT_EQ(text_scan_begin("C:\\SUB\\*.CFG"), 2);
   EXPECT_EQ(steps(), (steps_list{"2", "3:one", "4", "2", "3:two", "4", "0"}));
 }
 
-TEST_F(text_scan, long_lines_come_in_pieces_and_ctrl_z_ends_the_file) {
+TEST_F(TextScan, LongLinesComeInPiecesAndCtrlZEndsTheFile) {
   std::string long_line(300, 'x');
   write_file(c_drive() / "LONG.TXT", long_line + "\r\ntrailing   \r\nlast\x1A" "hidden\r\n");
   ASSERT_EQ(text_scan_begin("LONG.TXT"), 1);
@@ -52,7 +52,7 @@ TEST_F(text_scan, long_lines_come_in_pieces_and_ctrl_z_ends_the_file) {
                                  "3:trailing", "3:last", "4", "0"}));
 }
 
-TEST_F(text_scan, keys_and_values) {
+TEST_F(TextScan, KeysAndValues) {
   write_file(c_drive() / "NUVARO.CFG", "LNG=  English/ANSI  \r\nLNG=\r\nOTHER=1\r\n");
   ASSERT_EQ(text_scan_begin("NUVARO.CFG"), 1);
   tfsrdl();
@@ -69,7 +69,7 @@ TEST_F(text_scan, keys_and_values) {
   EXPECT_EQ(tfsrdl(), text_scan_idle);
 }
 
-TEST_F(text_scan, no_match_and_a_file_that_cannot_be_opened) {
+TEST_F(TextScan, NoMatchAndAFileThatCannotBeOpened) {
   EXPECT_EQ(text_scan_begin("NONE.CFG"), 0);
   EXPECT_EQ(tfsrdl(), text_scan_idle);
   write_file(c_drive() / "GONE.CFG", "x");

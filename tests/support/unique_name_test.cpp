@@ -12,9 +12,9 @@ using testing_support::write_file;
 
 namespace {
 
-class unique_name : public testing_support::dos_fixture {};
+class UniqueName : public testing_support::dos_fixture {};
 
-TEST_F(unique_name, the_star_becomes_the_lowest_free_number) {
+TEST_F(UniqueName, TheStarBecomesTheLowestFreeNumber) {
   std::filesystem::create_directories(c_drive() / "TEMP");
   struct row {
     std::string input;
@@ -36,14 +36,14 @@ TEST_F(unique_name, the_star_becomes_the_lowest_free_number) {
   });
 }
 
-TEST_F(unique_name, existing_files_folders_in_any_case_count_as_taken) {
+TEST_F(UniqueName, ExistingFilesFoldersInAnyCaseCountAsTaken) {
   write_file(c_drive() / "nmsg0000.new", "x");
   std::filesystem::create_directories(c_drive() / "NMSG0001.NEW");
   char name[16] = "nmsg*.new";
   EXPECT_STREQ(make_unique_name(name), "nmsg0002.new");
 }
 
-TEST_F(unique_name, every_number_taken_stops_the_run) {
+TEST_F(UniqueName, EveryNumberTakenStopsTheRun) {
   for (int i = 0; i < 100; ++i) write_file(c_drive() / ("FILE.N" + std::string(i < 10 ? "0" : "") + std::to_string(i)), "");
   recovery_point_scope recovery;
   char name[16] = "FILE.N*";

@@ -12,10 +12,10 @@ using testing_support::for_each_row;
 
 namespace {
 
-class ansi_test : public screen_test {
+class AnsiTest : public ScreenTest {
  protected:
   void SetUp() override {
-    screen_test::SetUp();
+    ScreenTest::SetUp();
     screen_set_window(0, 1, 79, 23, true);  // rows 1-23, as the release notes use it
     screen_set_ansi(true);
   }
@@ -27,7 +27,7 @@ struct attribute_row {
   uint8_t before, after;
 };
 
-TEST_F(ansi_test, AttributeSequences) {
+TEST_F(AnsiTest, AttributeSequences) {
   const attribute_row rows[] = {
       {"\x1b[1;31;44m", 0x07, 0x1C},
       {"\x1b[m", 0x07, 0x0F},   // no parameter applies p[0] = 1: bright
@@ -51,7 +51,7 @@ TEST_F(ansi_test, AttributeSequences) {
   });
 }
 
-TEST_F(ansi_test, MoreThanTwentyParametersKeepTheFirstTwenty) {
+TEST_F(AnsiTest, MoreThanTwentyParametersKeepTheFirstTwenty) {
   std::string sequence = "\x1b[";
   for (int i = 0; i < 19; ++i) sequence += "0;";
   sequence += "31;";
@@ -67,7 +67,7 @@ struct movement_row {
   int column, row;
 };
 
-TEST_F(ansi_test, MovementStaysInTheActiveRegion) {
+TEST_F(AnsiTest, MovementStaysInTheActiveRegion) {
   const movement_row rows[] = {
       {"\x1b[200B", 10, 23}, {"\x1b[200A", 10, 1},  {"\x1b[3C", 13, 5},  {"\x1b[300C", 54, 5},
       {"\x1b[D", 9, 5},      {"\x1b[0A", 10, 5},    {"\x1b[H", 0, 1},    {"\x1b[3;7H", 6, 3},
@@ -81,7 +81,7 @@ TEST_F(ansi_test, MovementStaysInTheActiveRegion) {
   });
 }
 
-TEST_F(ansi_test, SaveAndRestoreTheCursor) {
+TEST_F(AnsiTest, SaveAndRestoreTheCursor) {
   for (const char* pair : {"\x1b[s..\n..\x1b[u", "\x1b[S..\n..\x1b[U"}) {
     screen_goto(7, 4);
     screen_print(pair);
@@ -90,7 +90,7 @@ TEST_F(ansi_test, SaveAndRestoreTheCursor) {
   }
 }
 
-TEST_F(ansi_test, EraseSequences) {
+TEST_F(AnsiTest, EraseSequences) {
   fill_screen('#', 0x07);
   screen_set_color(0x1F);
   screen_goto(5, 22);
@@ -118,7 +118,7 @@ TEST_F(ansi_test, EraseSequences) {
   EXPECT_EQ(screen_row(), 1);
 }
 
-TEST_F(ansi_test, UnknownSequencesAreShown) {
+TEST_F(AnsiTest, UnknownSequencesAreShown) {
   struct shown_row {
     const char* input;
     std::string cells;
@@ -140,7 +140,7 @@ TEST_F(ansi_test, UnknownSequencesAreShown) {
   });
 }
 
-TEST_F(ansi_test, ScrollingRegion) {
+TEST_F(AnsiTest, ScrollingRegion) {
   screen_goto(0, 5);
   screen_print("\x1b[5;10r");
   EXPECT_EQ(screen_save_state().region_top, 5);
@@ -159,7 +159,7 @@ TEST_F(ansi_test, ScrollingRegion) {
   EXPECT_EQ(screen_save_state().region_bottom, 1);
 }
 
-TEST_F(ansi_test, IndexAndReverseIndexScrollAtTheEdges) {
+TEST_F(AnsiTest, IndexAndReverseIndexScrollAtTheEdges) {
   fill_screen('.', 0x07);
   screen_goto(0, 5);
   screen_print("\x1b[6;8r");  // rows 6-8 of the screen
@@ -184,7 +184,7 @@ TEST_F(ansi_test, IndexAndReverseIndexScrollAtTheEdges) {
   EXPECT_EQ(screen_row(), 8);
 }
 
-TEST_F(ansi_test, IndexWithoutScrollingOnlyMovesToTheLeftColumn) {
+TEST_F(AnsiTest, IndexWithoutScrollingOnlyMovesToTheLeftColumn) {
   screen_set_window(0, 1, 79, 23, false);
   fill_screen('.', 0x07);
   screen_goto(9, 23);
@@ -199,7 +199,7 @@ TEST_F(ansi_test, IndexWithoutScrollingOnlyMovesToTheLeftColumn) {
   EXPECT_EQ(char_at(0, 1), '.');
 }
 
-TEST_F(ansi_test, EscIsAGlyphWhenInterpretationIsOff) {
+TEST_F(AnsiTest, EscIsAGlyphWhenInterpretationIsOff) {
   screen_set_ansi(false);
   screen_goto(0, 1);
   screen_print("\x1b[1m");
@@ -207,7 +207,7 @@ TEST_F(ansi_test, EscIsAGlyphWhenInterpretationIsOff) {
   EXPECT_EQ(attribute_at(0, 1), 0x07);
 }
 
-TEST_F(ansi_test, HalfReadSequenceWaitsWhileInterpretationIsOff) {
+TEST_F(AnsiTest, HalfReadSequenceWaitsWhileInterpretationIsOff) {
   screen_goto(0, 1);
   screen_print("\x1b[3");
   screen_set_ansi(false);

@@ -31,9 +31,9 @@ struct paint_row {
   long steps;
 };
 
-class image_test : public screen_test {};
+class ImageTest : public ScreenTest {};
 
-TEST_F(image_test, PaintedCellsShadowAndSteps) {
+TEST_F(ImageTest, PaintedCellsShadowAndSteps) {
   const paint_row rows[] = {
       {"full screen in place", 0, 0, 79, 24, 0, 0, 20},
       {"1x1", 5, 5, 5, 5, 30, 10, 1},
@@ -71,7 +71,7 @@ TEST_F(image_test, PaintedCellsShadowAndSteps) {
   });
 }
 
-TEST_F(image_test, ShowImagePaintsAtTheRectanglesOwnPlace) {
+TEST_F(ImageTest, ShowImagePaintsAtTheRectanglesOwnPlace) {
   const std::vector<uint8_t> image = numbered_image();
   show_image(image.data(), 10, 3, 19, 6);
   EXPECT_EQ(char_at(10, 3), image[(3 * 80 + 10) * 2]);
@@ -82,7 +82,7 @@ TEST_F(image_test, ShowImagePaintsAtTheRectanglesOwnPlace) {
 }
 
 // The selection list in a box of 20 columns and 10 rows at 10,5.
-class pick_list_test : public screen_test {
+class PickListTest : public ScreenTest {
  protected:
   int16_t run(const std::vector<const char*>& lines, const char* keys, bool esc_allowed = true) {
     EXPECT_TRUE(pc_headless_set_keys(keys));
@@ -104,7 +104,7 @@ class pick_list_test : public screen_test {
   }
 };
 
-TEST_F(pick_list_test, EnterChoosesTheHighlightedLine) {
+TEST_F(PickListTest, EnterChoosesTheHighlightedLine) {
   fill_screen('~', 0x3E);
   EXPECT_EQ(run(numbered_lines(30), "{Enter}"), 0);
   EXPECT_EQ(text_at(10, 5, 20), "line 0              ");
@@ -116,7 +116,7 @@ TEST_F(pick_list_test, EnterChoosesTheHighlightedLine) {
   EXPECT_EQ(pc_cursor_type(), 0x0607);  // the hidden cursor is restored
 }
 
-TEST_F(pick_list_test, ArrowsMoveTheBarAndScroll) {
+TEST_F(PickListTest, ArrowsMoveTheBarAndScroll) {
   EXPECT_EQ(run(numbered_lines(30), "{Up}{Down}{Down}{Down}{Enter}"), 3);
   EXPECT_EQ(highlighted_row(), 8);
   EXPECT_EQ(run(numbered_lines(30), "{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Enter}"), 11);
@@ -124,7 +124,7 @@ TEST_F(pick_list_test, ArrowsMoveTheBarAndScroll) {
   EXPECT_EQ(highlighted_row(), 14);
 }
 
-TEST_F(pick_list_test, MoreMarkUntilTheLastLinesAreInView) {
+TEST_F(PickListTest, MoreMarkUntilTheLastLinesAreInView) {
   fill_screen('~', 0x3E);
   EXPECT_EQ(run(numbered_lines(30), "{PgDn}{Enter}"), 10);
   EXPECT_EQ(text_at(17, 15, 6), "(more)");
@@ -137,7 +137,7 @@ TEST_F(pick_list_test, MoreMarkUntilTheLastLinesAreInView) {
   EXPECT_EQ(run(numbered_lines(30), "{Down}{Down}{PgDn}{PgUp}{Enter}"), 2);
 }
 
-TEST_F(pick_list_test, TwoLinesInTwoRowsNeverShowMore) {
+TEST_F(PickListTest, TwoLinesInTwoRowsNeverShowMore) {
   fill_screen('~', 0x3E);
   const std::vector<const char*> lines = {"UPDATE ALL", "UPDATE NEW"};
   EXPECT_TRUE(pc_headless_set_keys("{Down}{Enter}"));
@@ -145,13 +145,13 @@ TEST_F(pick_list_test, TwoLinesInTwoRowsNeverShowMore) {
   EXPECT_EQ(text_at(10, 7, 20), std::string(20, '~'));
 }
 
-TEST_F(pick_list_test, EscOnlyWhereAllowed) {
+TEST_F(PickListTest, EscOnlyWhereAllowed) {
   EXPECT_EQ(run(numbered_lines(5), "{Down}{Esc}", true), pick_list_escaped);
   EXPECT_EQ(run(numbered_lines(5), "{Down}{Esc}{Enter}", false), 1);
   EXPECT_EQ(highlighted_row(), 6);
 }
 
-TEST_F(pick_list_test, TypeAhead) {
+TEST_F(PickListTest, TypeAhead) {
   const std::vector<const char*> fruit = {"apple", "apricot", "banana", "blueberry", "cherry"};
   struct type_row {
     const char* input;
@@ -166,14 +166,14 @@ TEST_F(pick_list_test, TypeAhead) {
   });
 }
 
-TEST_F(pick_list_test, TypeAheadOnCharactersPastAscii) {
+TEST_F(PickListTest, TypeAheadOnCharactersPastAscii) {
   const std::vector<const char*> lines = {"apple", "\x82t\x82", "\x90t\x82"};  // cp437 e-acute, E-acute
   EXPECT_EQ(run(lines, "{0x0082}{Enter}"), 1);
   EXPECT_EQ(run(lines, "{0x0090}{Enter}"), 2);  // no case folding beyond ASCII
 }
 
 // The typed letters are what a line must begin with after the indent.
-TEST_F(pick_list_test, TypeAheadAfterAnIndent) {
+TEST_F(PickListTest, TypeAheadAfterAnIndent) {
   struct type_row {
     std::vector<const char*> lines;
     const char* input;
@@ -197,7 +197,7 @@ TEST_F(pick_list_test, TypeAheadAfterAnIndent) {
   });
 }
 
-TEST_F(pick_list_test, TypedLineIsBroughtIntoView) {
+TEST_F(PickListTest, TypedLineIsBroughtIntoView) {
   static const std::string letters = "abcdefghijklmnopqrstuvwxyz";
   std::vector<std::string> texts;
   for (char letter : letters) texts.push_back(std::string(1, letter) + " item");

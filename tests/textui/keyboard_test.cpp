@@ -22,7 +22,7 @@ int path_char(int key, char* text) { return key == ':' || key == '\\' || filenam
 
 int accept_all(int, char*) { return 1; }
 
-class field_test : public screen_test {
+class FieldTest : public ScreenTest {
  protected:
   struct outcome {
     int result;
@@ -40,7 +40,7 @@ class field_test : public screen_test {
   }
 };
 
-TEST_F(field_test, ReadKeyGivesCharacterOrScanCode) {
+TEST_F(FieldTest, ReadKeyGivesCharacterOrScanCode) {
   struct key_row {
     const char* input;
     uint16_t key;
@@ -55,7 +55,7 @@ TEST_F(field_test, ReadKeyGivesCharacterOrScanCode) {
   });
 }
 
-TEST_F(field_test, BufferedKeysAreReadFirst) {
+TEST_F(FieldTest, BufferedKeysAreReadFirst) {
   pc_set_bios_word(0x1E, 0x0042);  // "B" with no scan code, as a program stuffs it
   pc_set_bios_word(pc_bda_keyboard_tail, 0x20);
   ASSERT_TRUE(pc_headless_set_keys("x"));
@@ -71,7 +71,7 @@ struct edit_row {
   const char* text;
 };
 
-TEST_F(field_test, PathFieldEditing) {
+TEST_F(FieldTest, PathFieldEditing) {
   const edit_row rows[] = {
       {"c:\\work{Enter}", "", 45, 1, "C:\\WORK"},
       {"x{Esc}", "C:\\DRUMO", 45, 0, "C:\\DRUMO"},
@@ -98,7 +98,7 @@ TEST_F(field_test, PathFieldEditing) {
   });
 }
 
-TEST_F(field_test, RightAtTheLastCharacterAndOverRefusedCharacter) {
+TEST_F(FieldTest, RightAtTheLastCharacterAndOverRefusedCharacter) {
   // Right at the text's last character does nothing; over a refused "." it stays.
   const outcome at_end = edit("ab", 3, "{End}{Right}x{Enter}", accept_all, 0);
   EXPECT_EQ(at_end.text, "ab");
@@ -106,7 +106,7 @@ TEST_F(field_test, RightAtTheLastCharacterAndOverRefusedCharacter) {
   EXPECT_EQ(over_dot.text, "axb");  // the x landed on the dot: the cursor had stayed
 }
 
-TEST_F(field_test, InsertAtTheLastPlaceDoesNothing) {
+TEST_F(FieldTest, InsertAtTheLastPlaceDoesNothing) {
   // Typed blanks take the cursor to the last place with room left before it;
   // there is no character of the field there to put the key on.
   const outcome done = edit("", 4, "   {Ins}a{Enter}", accept_all, 0);
@@ -115,7 +115,7 @@ TEST_F(field_test, InsertAtTheLastPlaceDoesNothing) {
   EXPECT_EQ(edit("ab", 4, "{End} {Ins}c{Enter}", accept_all, 0).text, "ab");
 }
 
-TEST_F(field_test, DrawsInTheEditingColourAndRestsInTheCellsColour) {
+TEST_F(FieldTest, DrawsInTheEditingColourAndRestsInTheCellsColour) {
   for (int column = 0; column < 80; ++column) screen_memory()[(3 * 80 + column) * 2 + 1] = 0x4E;
   EXPECT_TRUE(pc_headless_set_keys("ab"));
   EXPECT_THROW(
@@ -143,7 +143,7 @@ TEST_F(field_test, DrawsInTheEditingColourAndRestsInTheCellsColour) {
   EXPECT_EQ(attribute_at(5, 3), 0x70);
 }
 
-TEST_F(field_test, CursorShapesAndTheLastColumn) {
+TEST_F(FieldTest, CursorShapesAndTheLastColumn) {
   EXPECT_TRUE(pc_headless_set_keys("abc{Ins}"));
   char text[4] = "";
   EXPECT_THROW(edit_field(5, 3, 4, text, accept_all, 0), pc_keys_exhausted);
@@ -155,7 +155,7 @@ TEST_F(field_test, CursorShapesAndTheLastColumn) {
   EXPECT_EQ(cursor_shape_current(), cursor_hidden);  // the shape from before is current again
 }
 
-TEST_F(field_test, YesNoFieldTogglesAndIgnoresEditingKeys) {
+TEST_F(FieldTest, YesNoFieldTogglesAndIgnoresEditingKeys) {
   const edit_row rows[] = {
       {"{Enter}", "No ", 4, 1, "No"},
       {"y{Enter}", "No ", 4, 1, "Yes"},
@@ -172,18 +172,18 @@ TEST_F(field_test, YesNoFieldTogglesAndIgnoresEditingKeys) {
   });
 }
 
-TEST_F(field_test, FieldOfSizeOneHasNoCharacters) {
+TEST_F(FieldTest, FieldOfSizeOneHasNoCharacters) {
   const outcome typed = edit("", 1, "abc{Backspace}{Del}{Enter}", accept_all, 0);
   EXPECT_EQ(typed.result, 1);
   EXPECT_EQ(typed.text, "");
   EXPECT_EQ(edit("", 1, "{Esc}", accept_all, 0).result, 0);
 }
 
-TEST_F(field_test, NullValidatorAcceptsNothing) {
+TEST_F(FieldTest, NullValidatorAcceptsNothing) {
   EXPECT_EQ(edit("ab", 10, "xyz{Enter}", nullptr, 0).text, "ab");
 }
 
-TEST_F(field_test, RelativeFieldAddsTheOrigin) {
+TEST_F(FieldTest, RelativeFieldAddsTheOrigin) {
   screen_set_origin(10, 4);
   EXPECT_TRUE(pc_headless_set_keys("q{Enter}"));
   char text[6] = "";
@@ -191,7 +191,7 @@ TEST_F(field_test, RelativeFieldAddsTheOrigin) {
   EXPECT_EQ(char_at(12, 5), 'q');
 }
 
-TEST_F(field_test, ValidatorThatPaintsKeepsTheOrigin) {
+TEST_F(FieldTest, ValidatorThatPaintsKeepsTheOrigin) {
   screen_set_origin(3, 3);
   const outcome done = edit("", 6, "ab{Enter}", [](int, char*) {
     screen_set_origin(60, 20);
@@ -201,7 +201,7 @@ TEST_F(field_test, ValidatorThatPaintsKeepsTheOrigin) {
   EXPECT_EQ(screen_origin_column(), 3);
 }
 
-TEST_F(field_test, ChoiceFieldCyclesThroughItsOptions) {
+TEST_F(FieldTest, ChoiceFieldCyclesThroughItsOptions) {
   static const char* const options[] = {"A", "R", "I", nullptr};
   struct choice_row {
     const char* input;
@@ -219,7 +219,7 @@ TEST_F(field_test, ChoiceFieldCyclesThroughItsOptions) {
   });
 }
 
-TEST_F(field_test, ChoiceOptionsOfUnequalLength) {
+TEST_F(FieldTest, ChoiceOptionsOfUnequalLength) {
   static const char* const options[] = {"No", "Yes", nullptr};
   char text[4] = "No";
   ASSERT_TRUE(pc_headless_set_keys("x{Enter}"));
@@ -227,7 +227,7 @@ TEST_F(field_test, ChoiceOptionsOfUnequalLength) {
   EXPECT_EQ(std::string(text), "Yes");  // the padded "No " still counts as "No"
 }
 
-TEST_F(field_test, FilenameCharacters) {
+TEST_F(FieldTest, FilenameCharacters) {
   struct char_row {
     int input;
     const char* text;

@@ -34,7 +34,7 @@ std::string shown_by_screen_print(const char* format, unsigned number, const cha
   return shown;
 }
 
-TEST_F(screen_test, AgreesWithPrintfWhereBothDefineTheResult) {
+TEST_F(ScreenTest, AgreesWithPrintfWhereBothDefineTheResult) {
   const compare_row rows[] = {
       {"%s|", 0, "hello"},      {"%8s|", 0, "hello"},    {"%-8s|", 0, "hello"},  {"%.3s|", 0, "hello"},
       {"%8.3s|", 0, "hello"},   {"%-8.3s|", 0, "hello"}, {"%2s|", 0, "hello"},   {"%.9s|", 0, "hi"},

@@ -10,7 +10,7 @@
 #include "platform/pc/pc_headless.h"
 #include "textui/screen.h"
 
-class screen_test : public ::testing::Test {
+class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     pc_headless_reset();

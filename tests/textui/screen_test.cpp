@@ -39,7 +39,7 @@ struct format_row {
   size_t numbers_used;
 };
 
-class screen_print_test : public screen_test {
+class ScreenPrintTest : public ScreenTest {
  protected:
   // Prints at the top-left and returns what the first row shows, trailing blanks cut.
   static std::string printed(const format_row& row, size_t* numbers_used) {
@@ -53,7 +53,7 @@ class screen_print_test : public screen_test {
   }
 };
 
-TEST_F(screen_print_test, FormatsAsTheFormatRulesSay) {
+TEST_F(ScreenPrintTest, FormatsAsTheFormatRulesSay) {
   const format_row rows[] = {
       {"%05d", {-42}, {}, "00-42", 1},
       {"%.2d", {1234}, {}, "12", 1},
@@ -89,7 +89,7 @@ TEST_F(screen_print_test, FormatsAsTheFormatRulesSay) {
   });
 }
 
-TEST_F(screen_print_test, VariadicCallsTakeWordsAndPointers) {
+TEST_F(ScreenPrintTest, VariadicCallsTakeWordsAndPointers) {
   screen_goto(0, 0);
   EXPECT_EQ(screen_print("%s=%d,%u,%X", "a", -1, 65535u, 0xFFFF), 1);
   EXPECT_EQ(text_at(0, 0, 16), "a=-1,65535,FFFF ");
@@ -100,7 +100,7 @@ TEST_F(screen_print_test, VariadicCallsTakeWordsAndPointers) {
   EXPECT_EQ(screen_row(), 6);
 }
 
-TEST_F(screen_print_test, PrecisionStopsReadingAnUnterminatedText) {
+TEST_F(ScreenPrintTest, PrecisionStopsReadingAnUnterminatedText) {
   // A device name in a driver header is 8 characters with no terminator.
   const char device_name[8] = {'P', 'R', 'N', ' ', ' ', ' ', ' ', ' '};
   screen_goto(0, 0);
@@ -108,7 +108,7 @@ TEST_F(screen_print_test, PrecisionStopsReadingAnUnterminatedText) {
   EXPECT_EQ(text_at(0, 0, 10), "\"PRN     \"");
 }
 
-TEST_F(screen_print_test, MalformedConversionCharacterIsAPlainCell) {
+TEST_F(ScreenPrintTest, MalformedConversionCharacterIsAPlainCell) {
   screen_goto(0, 0);
   screen_print("%\n|");  // the line feed is shown, not carried out
   EXPECT_EQ(char_at(0, 0), '\n');
@@ -116,7 +116,7 @@ TEST_F(screen_print_test, MalformedConversionCharacterIsAPlainCell) {
   EXPECT_EQ(screen_row(), 0);
 }
 
-TEST_F(screen_test, PaddingAndTextUseTheCurrentAttribute) {
+TEST_F(ScreenTest, PaddingAndTextUseTheCurrentAttribute) {
   screen_set_color(0x1E);
   screen_goto(0, 0);
   screen_print("%4d", 7);
@@ -124,7 +124,7 @@ TEST_F(screen_test, PaddingAndTextUseTheCurrentAttribute) {
   EXPECT_EQ(attribute_at(4, 0), 0x07);
 }
 
-TEST_F(screen_test, ControlCharactersInWindow) {
+TEST_F(ScreenTest, ControlCharactersInWindow) {
   screen_set_window(10, 5, 19, 9, true);
   screen_goto(12, 6);
   screen_print("ab\rc\td\n");
@@ -138,7 +138,7 @@ TEST_F(screen_test, ControlCharactersInWindow) {
   EXPECT_EQ(screen_column(), 10);
 }
 
-TEST_F(screen_test, FullWidthLineThenLineFeedLeavesAnEmptyLine) {
+TEST_F(ScreenTest, FullWidthLineThenLineFeedLeavesAnEmptyLine) {
   screen_set_window(0, 0, 9, 4, true);
   screen_goto(0, 0);
   screen_print("0123456789\nX");
@@ -147,7 +147,7 @@ TEST_F(screen_test, FullWidthLineThenLineFeedLeavesAnEmptyLine) {
   EXPECT_EQ(char_at(0, 2), 'X');
 }
 
-TEST_F(screen_test, LastColumnWrapsAtOnce) {
+TEST_F(ScreenTest, LastColumnWrapsAtOnce) {
   screen_set_window(0, 0, 4, 4, true);
   screen_goto(3, 0);
   screen_print("ab");
@@ -155,7 +155,7 @@ TEST_F(screen_test, LastColumnWrapsAtOnce) {
   EXPECT_EQ(screen_row(), 1);
 }
 
-TEST_F(screen_test, BottomRowScrollsOnlyTheWindow) {
+TEST_F(ScreenTest, BottomRowScrollsOnlyTheWindow) {
   fill_screen('.', 0x07);
   screen_set_window(2, 1, 5, 3, true);
   screen_set_color(0x1F);
@@ -169,7 +169,7 @@ TEST_F(screen_test, BottomRowScrollsOnlyTheWindow) {
   EXPECT_EQ(text_at(0, 4, 8), "........");
 }
 
-TEST_F(screen_test, BottomRowWithoutScrollingOverwritesThatRow) {
+TEST_F(ScreenTest, BottomRowWithoutScrollingOverwritesThatRow) {
   screen_set_window(0, 0, 9, 2, false);
   screen_goto(0, 2);
   screen_print("first\nxy");
@@ -177,7 +177,7 @@ TEST_F(screen_test, BottomRowWithoutScrollingOverwritesThatRow) {
   EXPECT_EQ(text_at(0, 1, 5), "     ");
 }
 
-TEST_F(screen_test, FormFeedClearsTheWindow) {
+TEST_F(ScreenTest, FormFeedClearsTheWindow) {
   fill_screen('#', 0x07);
   screen_set_window(1, 1, 3, 2, true);
   screen_set_color(0x4E);
@@ -189,7 +189,7 @@ TEST_F(screen_test, FormFeedClearsTheWindow) {
   EXPECT_EQ(text_at(0, 0, 5), "#####");
 }
 
-TEST_F(screen_test, DestructiveBackspace) {
+TEST_F(ScreenTest, DestructiveBackspace) {
   fill_screen('#', 0x07);
   screen_set_window(1, 1, 5, 3, true);
   screen_goto(1, 1);
@@ -205,7 +205,7 @@ TEST_F(screen_test, DestructiveBackspace) {
   EXPECT_EQ(text_at(1, 1, 5), "##   ");
 }
 
-TEST_F(screen_test, CursorOutsideTheWindowStartsInsideIt) {
+TEST_F(ScreenTest, CursorOutsideTheWindowStartsInsideIt) {
   screen_set_window(10, 10, 20, 12, true);
   screen_goto(200, 250);
   screen_print("x");
@@ -220,7 +220,7 @@ TEST_F(screen_test, CursorOutsideTheWindowStartsInsideIt) {
   EXPECT_EQ(text_at(70, 24, 2), "bc");
 }
 
-TEST_F(screen_test, ClearToEndOfLineStopsAtTheWindow) {
+TEST_F(ScreenTest, ClearToEndOfLineStopsAtTheWindow) {
   fill_screen('#', 0x07);
   screen_set_window(0, 0, 9, 24, true);
   screen_set_color(0x30);
@@ -231,7 +231,7 @@ TEST_F(screen_test, ClearToEndOfLineStopsAtTheWindow) {
   EXPECT_EQ(screen_column(), 5);
 }
 
-TEST_F(screen_test, MonochromeMapping) {
+TEST_F(ScreenTest, MonochromeMapping) {
   struct row_type {
     int input;
     uint8_t mono;
@@ -247,7 +247,7 @@ TEST_F(screen_test, MonochromeMapping) {
   });
 }
 
-TEST_F(screen_test, CursorShapeStack) {
+TEST_F(ScreenTest, CursorShapeStack) {
   const auto type = [] { return pc_cursor_type(); };
   EXPECT_EQ(cursor_shape_current(), 1);
   cursor_shape(0);
@@ -261,7 +261,7 @@ TEST_F(screen_test, CursorShapeStack) {
   EXPECT_EQ(cursor_shape_current(), 1);
 }
 
-TEST_F(screen_test, CursorShapeStackKeepsTenAndRepeatsTheDeepest) {
+TEST_F(ScreenTest, CursorShapeStackKeepsTenAndRepeatsTheDeepest) {
   cursor_shape(2);  // pushed first: falls off after ten more
   for (int i = 0; i < 10; ++i) cursor_shape(0);
   for (int i = 0; i < 9; ++i) cursor_shape_restore();
@@ -270,7 +270,7 @@ TEST_F(screen_test, CursorShapeStackKeepsTenAndRepeatsTheDeepest) {
   EXPECT_EQ(cursor_shape_current(), 0);  // the deepest, held twice
 }
 
-TEST_F(screen_test, MonochromeAdapterCursorLines) {
+TEST_F(ScreenTest, MonochromeAdapterCursorLines) {
   pc_headless_set_video_mode(7);
   cursor_shape(1);
   EXPECT_EQ(pc_cursor_type(), 0x0B0C);
@@ -280,7 +280,7 @@ TEST_F(screen_test, MonochromeAdapterCursorLines) {
   EXPECT_EQ(pc_cursor_type(), 0x060C);
 }
 
-TEST_F(screen_test, SaveAndRestoreState) {
+TEST_F(ScreenTest, SaveAndRestoreState) {
   screen_set_window(12, 10, 70, 14, false);
   screen_set_color(0x4F);
   const screen_state saved = screen_save_state();
@@ -294,7 +294,7 @@ TEST_F(screen_test, SaveAndRestoreState) {
   EXPECT_EQ(back.attribute, 0x4F);
 }
 
-TEST_F(screen_test, AnsiSwitchCarriesTheAttribute) {
+TEST_F(ScreenTest, AnsiSwitchCarriesTheAttribute) {
   screen_set_window(2, 1, 78, 23, false);
   screen_set_color(0x1F);
   screen_set_ansi(true);

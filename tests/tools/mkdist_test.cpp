@@ -60,7 +60,7 @@ std::vector<std::string> names_of(const std::vector<archive_member>& members) {
 }
 
 // A small release: two disks, a message file, a definition, notes, a program.
-class release_fixture : public ::testing::Test {
+class ReleaseFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     write_file(dir / "src/QELVO.MSG", "LANGUAGE English/ANSI\r\n3 {Bye}\r\n");
@@ -91,7 +91,7 @@ class release_fixture : public ::testing::Test {
   temp_dir dir;
 };
 
-TEST_F(release_fixture, SeparateDisksWithTheRecordWorkedOut) {
+TEST_F(ReleaseFixture, SeparateDisksWithTheRecordWorkedOut) {
   ASSERT_EQ(run_mkdist(tools() + " " + (dir / "src/release.txt").string() + " " + (dir / "out").string()), 1)
       << "the library is found only in the build folder";
   ASSERT_EQ(run_mkdist(tools() + build_folder() + " " + (dir / "src/release.txt").string() + " " + (dir / "out").string()),
@@ -119,7 +119,7 @@ TEST_F(release_fixture, SeparateDisksWithTheRecordWorkedOut) {
   EXPECT_EQ(read_file(disk1 / "DISK1.DID"), "2 4 " + std::to_string(needed) + " ENGLISH/ANSI\r\n");
 }
 
-TEST_F(release_fixture, OneFolderHoldsEveryDisk) {
+TEST_F(ReleaseFixture, OneFolderHoldsEveryDisk) {
   ASSERT_EQ(run_mkdist("--one-folder " + tools() + build_folder() + " " + (dir / "src/release.txt").string() + " " + (dir / "out").string()), 0);
   for (const char* name : {"DISK1.DID", "DISK2.DID", "QELVO1.ZIP", "QELVO2.ZIP", "PKUNZIP.EXE", "INSTALL.EXE"}) {
     EXPECT_TRUE(fs::exists(dir / "out" / name)) << name;
@@ -127,21 +127,21 @@ TEST_F(release_fixture, OneFolderHoldsEveryDisk) {
   EXPECT_FALSE(fs::exists(dir / "out/DISK1"));
 }
 
-TEST_F(release_fixture, WithoutLanguageTheRecordHasThreeFields) {
+TEST_F(ReleaseFixture, WithoutLanguageTheRecordHasThreeFields) {
   write_file(dir / "src/plain.txt", "disk 1\narchive A.ZIP\nQELVO.MDF\n");
   ASSERT_EQ(run_mkdist(tools() + " " + (dir / "src/plain.txt").string() + " " + (dir / "out").string()), 0);
   std::string record = read_file(dir / "out/DISK1/DISK1.DID");
   EXPECT_EQ(record, "1 1 " + std::to_string(fs::file_size(dir / "out/DISK1/A.ZIP") + 20 + 777) + "\r\n");
 }
 
-TEST_F(release_fixture, AnArchiveOnTwoDisksCountsOnceAndCannotShareAFolder) {
+TEST_F(ReleaseFixture, AnArchiveOnTwoDisksCountsOnceAndCannotShareAFolder) {
   write_file(dir / "src/twice.txt", "disk 1\narchive A.ZIP\nQELVO.MDF\ndisk 2\narchive A.ZIP\nQELVO.MDF\n");
   ASSERT_EQ(run_mkdist(tools() + " " + (dir / "src/twice.txt").string() + " " + (dir / "out").string()), 0);
   EXPECT_EQ(read_file(dir / "out/DISK1/DISK1.DID").substr(0, 4), "2 1 ");
   EXPECT_EQ(run_mkdist("--one-folder " + tools() + " " + (dir / "src/twice.txt").string() + " " + (dir / "one").string()), 1);
 }
 
-TEST_F(release_fixture, OutputThatIsNotEmptyIsRefused) {
+TEST_F(ReleaseFixture, OutputThatIsNotEmptyIsRefused) {
   write_file(dir / "out/OLD.TXT", "left over");
   EXPECT_EQ(run_mkdist(tools() + build_folder() + " " + (dir / "src/release.txt").string() + " " + (dir / "out").string()), 1);
   EXPECT_FALSE(fs::exists(dir / "out/DISK1"));
@@ -195,7 +195,7 @@ TEST(MkdistDamagedInput, NamesTheFileAndTheReason) {
 
 // An installed mkdist (PREFIX/bin/mkdist) takes the installer and pkunzip.exe
 // installed with it unless it is given others; without them it makes nothing.
-TEST_F(release_fixture, AnInstalledMkdistTakesTheInstalledPrograms) {
+TEST_F(ReleaseFixture, AnInstalledMkdistTakesTheInstalledPrograms) {
   const fs::path prefix = dir / "prefix";
   fs::create_directories(prefix / "bin");
   fs::copy_file(MKDIST_PATH, prefix / "bin/mkdist");
@@ -233,7 +233,7 @@ uint32_t little_endian(const std::string& bytes, std::size_t at, int size) {
   return value;
 }
 
-TEST_F(release_fixture, DataDescriptorsFollowEveryMembersData) {
+TEST_F(ReleaseFixture, DataDescriptorsFollowEveryMembersData) {
   write_file(dir / "src/many.txt", "disk 1\narchive MANY.ZIP\nQELVO.MSG\nbuild/libqelvo.so as QELVO.DLL\ngenerate 1001\n");
   ASSERT_EQ(run_mkdist("--data-descriptors " + tools() + " " + (dir / "src/many.txt").string() + " " + (dir / "out").string()), 0);
   fs::path archive = dir / "out/DISK1/MANY.ZIP";
