@@ -17,7 +17,7 @@ usage() {
 }
 [ $# -eq 1 ] || usage
 
-build=(cmake ninja-build g++ libzip-dev libsqlite3-dev libedit-dev)
+build=(cmake ninja-build g++ libzip-dev zlib1g-dev libsqlite3-dev libedit-dev)
 # help2man makes the installed programs' man pages from their --help and
 # --version (make, make install, make package, and the test of the package).
 case $1 in

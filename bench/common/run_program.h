@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,4 +51,15 @@ inline run_figures run_program(const std::string& folder, const std::vector<std:
     std::exit(1);
   }
   return {seconds, usage.ru_maxrss};
+}
+
+// Whether a program of that name can be run from PATH, for contenders that are
+// there only where the setup installed them.
+inline bool program_on_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path != nullptr ? path : "");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    if (!folder.empty() && access((folder + "/" + name).c_str(), X_OK) == 0) return true;
+  }
+  return false;
 }

@@ -1,12 +1,15 @@
 // pkunzip.exe as the installer runs it: one member into the current folder,
 // replacing a file of any letter case, with the member's date; its statuses.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <set>
-#include <sys/wait.h>
 
 #include "tests/common/table.h"
 #include "tests/common/temp_dir.h"
@@ -249,6 +252,188 @@ TEST_F(pkunzip_fixture, TheLocalHeaderMustNameTheMemberLetterCaseAside) {
     } else {
       EXPECT_NE(printed.find("pkunzip: QELVO.MDF: damaged: "), std::string::npos) << printed;
       EXPECT_EQ(read_file(dir / "c/QELVO.MDF"), "Module Name: Harbour Services\r\n");
+    }
+  });
+}
+
+TEST_F(pkunzip_fixture, ANamedPipeAsTheArchiveIsRefusedAtOnce) {
+  ASSERT_EQ(mkfifo((dir / "c/PIPE.ZIP").c_str(), 0644), 0);
+  std::string printed;
+  // opened as a file, it would wait for a writer
+  EXPECT_EQ(run("-# -o PIPE.ZIP QELVO.MSG", &printed), pkunzip_bad_archive);
+  EXPECT_NE(printed.find("pkunzip: PIPE.ZIP: not a file"), std::string::npos) << printed;
+  EXPECT_EQ(destination_names(), (std::set<std::string>{"PIPE.ZIP"}));
+}
+
+// ---- Archives crafted byte by byte -----------------------------------------------------
+
+// Text of about 150 KB that deflates to more than one piece of input and
+// unpacks to several of output.
+std::string long_text() {
+  std::string text;
+  uint32_t seed = 7;
+  while (text.size() < 150000) {
+    seed = seed * 1103515245u + 12345u;
+    text += static_cast<char>('a' + (seed >> 16) % 26);
+    if ((seed >> 8) % 7 == 0) text += (seed >> 4) % 5 == 0 ? "\r\n" : " ";
+  }
+  return text;
+}
+
+// Raw deflate data, as a ZIP member carries it.
+std::string deflated(const std::string& plain) {
+  z_stream stream{};
+  EXPECT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string packed(deflateBound(&stream, plain.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+  stream.avail_in = static_cast<uInt>(plain.size());
+  stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+  stream.avail_out = static_cast<uInt>(packed.size());
+  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+  packed.resize(stream.total_out);
+  deflateEnd(&stream);
+  return packed;
+}
+
+uint32_t crc_of(const std::string& bytes) {
+  return static_cast<uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+}
+
+void put_field(std::string& bytes, size_t at, uint32_t value, int width) {
+  for (int i = 0; i < width; ++i) bytes.at(at + static_cast<size_t>(i)) = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// What the headers of an archive's one member say of it, where a row says
+// other than the test writer (stored, its own CRC and size).
+struct member_fields {
+  uint16_t method = 0;
+  uint16_t flags = 0;                  // beside bit 3, which the writer's options set
+  uint32_t crc = 0;
+  uint32_t size = 0;                   // unpacked
+  int64_t compressed_size = -1;        // -1: the bytes the writer stored
+};
+
+// The archive of one member A.TXT whose stored bytes are packed, with the
+// member's local header, data descriptor and central entry then rewritten to
+// say what fields say.
+std::string one_member_archive(const std::string& packed, const member_fields& fields,
+                               const installer_testing::zip_options& options = {}) {
+  std::string bytes = installer_testing::zip_bytes({{"A.TXT", packed}}, options);
+  const size_t central = bytes.rfind("PK\x01\x02");
+  const uint32_t compressed = fields.compressed_size < 0 ? static_cast<uint32_t>(packed.size()) : static_cast<uint32_t>(fields.compressed_size);
+  const uint16_t flags = static_cast<uint16_t>(fields.flags | (options.data_descriptors ? 0x0008 : 0));
+  put_field(bytes, 6, flags, 2);
+  put_field(bytes, 8, fields.method, 2);
+  put_field(bytes, central + 8, flags, 2);
+  put_field(bytes, central + 10, fields.method, 2);
+  put_field(bytes, central + 16, fields.crc, 4);
+  put_field(bytes, central + 20, compressed, 4);
+  put_field(bytes, central + 24, fields.size, 4);
+  const size_t descriptor = 30 + 5 + packed.size();  // after the local header, its name and the data
+  if (options.data_descriptors) {
+    put_field(bytes, descriptor + 4, fields.crc, 4);
+    put_field(bytes, descriptor + 8, compressed, 4);
+    put_field(bytes, descriptor + 12, fields.size, 4);
+  } else {
+    put_field(bytes, 14, fields.crc, 4);
+    put_field(bytes, 18, compressed, 4);
+    put_field(bytes, 22, fields.size, 4);
+  }
+  return bytes;
+}
+
+std::string stored_archive(const std::string& plain, const installer_testing::zip_options& options = {}) {
+  return installer_testing::zip_bytes({{"A.TXT", plain}}, options);
+}
+
+std::string deflated_archive(const std::string& plain, const installer_testing::zip_options& options = {}) {
+  return one_member_archive(deflated(plain), {8, 0, crc_of(plain), static_cast<uint32_t>(plain.size())}, options);
+}
+
+// The local time of a file, as DOS packs it.
+time_t local_moment(int year, int month, int day, int hour) {
+  struct tm local = {};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_isdst = -1;
+  return mktime(&local);
+}
+
+TEST_F(pkunzip_fixture, CraftedArchivesHaveTheirStatusAndLeaveTheFileAsItWas) {
+  struct row {
+    std::string input;
+    std::string archive;
+    int status;
+    std::string told;      // a part of the message; on success, the member's bytes
+  };
+  const std::string text = long_text();
+  const auto size = static_cast<uint32_t>(text.size());
+  const std::string packed = deflated(text);
+  const std::string archive = deflated_archive(text);
+  const std::string two_members = installer_testing::zip_bytes({{"A.TXT", "first"}, {"B.TXT", "second"}});
+  std::string counts_one_more = two_members;
+  put_field(counts_one_more, counts_one_more.size() - 22 + 8, 3, 2);   // the end record's two counts
+  put_field(counts_one_more, counts_one_more.size() - 22 + 10, 3, 2);
+  std::string bad_extra = installer_testing::zip_bytes({{"A.TXT", text}}, {.zip64 = true});
+  put_field(bad_extra, bad_extra.rfind("PK\x01\x02") + 46 + 5 + 2, 9, 2);  // the ZIP64 field's length
+  const row rows[] = {
+      {"stored", stored_archive(text), pkunzip_ok, text},
+      {"deflated", archive, pkunzip_ok, text},
+      {"stored, sizes in a data descriptor", stored_archive(text, {.data_descriptors = true}), pkunzip_ok, text},
+      {"deflated, sizes in a data descriptor", deflated_archive(text, {.data_descriptors = true}), pkunzip_ok, text},
+      {"ZIP64 records, stored", stored_archive(text, {.zip64 = true}), pkunzip_ok, text},
+      {"ZIP64 records, deflated", deflated_archive(text, {.zip64 = true}), pkunzip_ok, text},
+      {"an empty member, stored", stored_archive(""), pkunzip_ok, ""},
+      {"an empty member, deflated", deflated_archive(""), pkunzip_ok, ""},
+      {"an empty member, deflated without data", one_member_archive("", {8, 0, 0, 0}), pkunzip_ok, ""},
+      // the archive
+      {"the file ends inside the central directory", archive.substr(0, archive.rfind("PK\x01\x02") + 30),
+       pkunzip_bad_archive, "pkunzip: ARC.ZIP: not a ZIP archive"},
+      {"the end record counts an entry the directory lacks", counts_one_more, pkunzip_bad_archive,
+       "pkunzip: ARC.ZIP: its central directory is damaged"},
+      {"an extra field runs past the entry's", bad_extra, pkunzip_bad_archive,
+       "pkunzip: ARC.ZIP: its central directory is damaged"},
+      // the member's data
+      {"a wrong CRC, deflated", one_member_archive(packed, {8, 0, crc_of(text) ^ 1, size}), pkunzip_damaged_member,
+       "pkunzip: A.TXT: damaged: its CRC does not match"},
+      {"a wrong CRC, stored", one_member_archive(text, {0, 0, crc_of(text) ^ 1, size}), pkunzip_damaged_member,
+       "pkunzip: A.TXT: damaged: its CRC does not match"},
+      {"a method other than stored or deflated", one_member_archive(text, {12, 0, crc_of(text), size}),
+       pkunzip_damaged_member, "pkunzip: A.TXT: damaged: packed by method 12, which this program cannot unpack"},
+      {"encrypted", one_member_archive(packed, {8, 1, crc_of(text), size}), pkunzip_damaged_member,
+       "pkunzip: A.TXT: damaged: encrypted"},
+      {"a compressed size that runs past the end of the archive",
+       one_member_archive(packed, {8, 0, crc_of(text), size, static_cast<int64_t>(archive.size())}),
+       pkunzip_damaged_member, "pkunzip: A.TXT: damaged: its data runs past the end of the archive"},
+      {"a compressed size that ends inside the data",
+       one_member_archive(packed, {8, 0, crc_of(text), size, static_cast<int64_t>(packed.size() / 2)}),
+       pkunzip_damaged_member, "pkunzip: A.TXT: damaged: its compressed data ends early"},
+      {"data that unpacks to more than its size", one_member_archive(packed, {8, 0, crc_of(text), size - 1}),
+       pkunzip_damaged_member, "pkunzip: A.TXT: damaged: it unpacks to more than"},
+      {"data that unpacks to less than its size", one_member_archive(packed, {8, 0, crc_of(text), size + 1}),
+       pkunzip_damaged_member, "pkunzip: A.TXT: damaged: it unpacks to " + std::to_string(size) + " bytes"},
+      {"a stored member of two sizes", one_member_archive(text, {0, 0, crc_of(text), size + 1}),
+       pkunzip_damaged_member, "pkunzip: A.TXT: damaged: stored as"},
+      {"no deflate data", one_member_archive(std::string(600, '\xFF'), {8, 0, crc_of(text), size}),
+       pkunzip_damaged_member, "pkunzip: A.TXT: damaged: its compressed data is invalid"},
+  };
+  for_each_row(rows, [&](const row& r) {
+    write_file(dir / "c/ARC.ZIP", r.archive);
+    write_file(dir / "c/A.TXT", "the old file");
+    std::string printed;
+    EXPECT_EQ(run("-# -o ARC.ZIP A.TXT", &printed), r.status) << printed;
+    EXPECT_EQ(destination_names(), (std::set<std::string>{"ARC.ZIP", "A.TXT"}));
+    // compared as a whole: a mismatch would print 150 KB
+    if (r.status == pkunzip_ok) {
+      EXPECT_TRUE(read_file(dir / "c/A.TXT") == r.told) << "A.TXT is not the member's bytes";
+      struct stat written;
+      ASSERT_EQ(stat((dir / "c/A.TXT").c_str(), &written), 0);
+      EXPECT_EQ(written.st_mtime, local_moment(2025, 1, 1, 12));  // the test writer's date and time
+    } else {
+      EXPECT_NE(printed.find(r.told), std::string::npos) << printed;
+      EXPECT_TRUE(read_file(dir / "c/A.TXT") == "the old file") << "A.TXT was replaced";
     }
   });
 }

@@ -1,0 +1,12 @@
+// pkunzip.exe's messages: one line on standard error for each failure.
+#pragma once
+
+#include <string>
+
+#include "tools/pkunzip/pkunzip_status.h"
+
+// Prints "pkunzip: message" and gives status back.
+pkunzip_status report(pkunzip_status status, const std::string& message);
+
+// What a DOS error code means, for the messages.
+std::string dos_error_text(int code);
