@@ -2,7 +2,7 @@
 # names the folders it uses (and with them, what those use) and the headers it
 # shows to the folders above it. A folder's other headers are its own and its
 # tests'. The build gives every library only the headers it may include, and
-# the test layers.includes_follow_the_declared_order (cmake/CheckLayers.cmake)
+# the test Layers.IncludesFollowTheDeclaredOrder (cmake/CheckLayers.cmake)
 # reads every #include against this list.
 #
 #   qelvo_layer(FOLDER [USES FOLDER...] [PUBLIC HEADER...])

@@ -27,7 +27,7 @@ using testing_support::temp_dir;
 using testing_support::write_file;
 
 // The destination folder, as C: and the current folder of the program.
-class pkunzip_fixture : public ::testing::Test {
+class PkunzipFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(dir / "c");
@@ -71,7 +71,7 @@ class pkunzip_fixture : public ::testing::Test {
   temp_dir dir;
 };
 
-TEST_F(pkunzip_fixture, ReplacesAFileOfAnyCaseQuietlyWithTheMembersDate) {
+TEST_F(PkunzipFixture, ReplacesAFileOfAnyCaseQuietlyWithTheMembersDate) {
   make_archive("QELVO1.ZIP", {{"QELVO.MSG", "QELVO.MSG"}, {"QELVO.DOC", "QELVO.DOC"}});
   write_file(dir / "c/qelvo.msg", "the old text");
   std::string printed = "?";
@@ -88,20 +88,20 @@ TEST_F(pkunzip_fixture, ReplacesAFileOfAnyCaseQuietlyWithTheMembersDate) {
   EXPECT_EQ(read_file(dir / "c/QELVO.DOC"), std::string(40000, 'd'));
 }
 
-TEST_F(pkunzip_fixture, ArchivesWithDataDescriptorsExtract) {
+TEST_F(PkunzipFixture, ArchivesWithDataDescriptorsExtract) {
   make_archive("STREAM.ZIP", {{"QELVO.DOC", "QELVO.DOC"}, {"QELVO.MSG", "QELVO.MSG"}}, true);
   ASSERT_EQ(run("-# -o STREAM.ZIP QELVO.MSG"), pkunzip_ok);
   EXPECT_EQ(read_file(dir / "c/QELVO.MSG"), read_file(dir / "src/QELVO.MSG"));
 }
 
-TEST_F(pkunzip_fixture, WithoutOverwriteAnExistingFileStays) {
+TEST_F(PkunzipFixture, WithoutOverwriteAnExistingFileStays) {
   make_archive("QELVO1.ZIP", {{"QELVO.MSG", "QELVO.MSG"}});
   write_file(dir / "c/QELVO.MSG", "kept");
   EXPECT_EQ(run("-# QELVO1.ZIP QELVO.MSG"), pkunzip_cannot_create);
   EXPECT_EQ(read_file(dir / "c/QELVO.MSG"), "kept");
 }
 
-TEST_F(pkunzip_fixture, DamagedDataLeavesTheOldFileAndNoWorkFile) {
+TEST_F(PkunzipFixture, DamagedDataLeavesTheOldFileAndNoWorkFile) {
   write_file(dir / "src/PLAIN.TXT", std::string(3000, 'x'));
   make_archive("BAD.ZIP", {{"PLAIN.TXT", "PLAIN.TXT"}});
   std::string bytes = read_file(dir / "c/BAD.ZIP");
@@ -121,7 +121,7 @@ struct status_row {
   std::string told;   // a part of the message
 };
 
-TEST_F(pkunzip_fixture, FailuresHaveTheirStatusAndWriteNothing) {
+TEST_F(PkunzipFixture, FailuresHaveTheirStatusAndWriteNothing) {
   make_archive("QELVO1.ZIP", {{"QELVO.MSG", "QELVO.MSG"},
                               {"QELVO.DOC", "SUB/QELVO.DOC"},
                               {"QELVO.DOC", "..\\UP.DOC"},
@@ -154,7 +154,7 @@ TEST_F(pkunzip_fixture, FailuresHaveTheirStatusAndWriteNothing) {
   EXPECT_FALSE(fs::exists(dir / "UP.DOC"));
 }
 
-TEST_F(pkunzip_fixture, TwinsInOtherLetterCasesGoOnlyOnceTheNewFileIsInPlace) {
+TEST_F(PkunzipFixture, TwinsInOtherLetterCasesGoOnlyOnceTheNewFileIsInPlace) {
   make_archive("QELVO1.ZIP", {{"QELVO.MSG", "QELVO.MSG"}});
   write_file(dir / "c/QELVO.MSG", "the operator's file");
   write_file(dir / "c/qelvo.msg", "its twin in lower case");
@@ -164,7 +164,7 @@ TEST_F(pkunzip_fixture, TwinsInOtherLetterCasesGoOnlyOnceTheNewFileIsInPlace) {
   EXPECT_EQ(read_file(dir / "c/QELVO.MSG"), read_file(dir / "src/QELVO.MSG"));
 }
 
-TEST_F(pkunzip_fixture, AFileThatCannotBeReplacedStaysAsItWasAndNoWorkFileIsLeft) {
+TEST_F(PkunzipFixture, AFileThatCannotBeReplacedStaysAsItWasAndNoWorkFileIsLeft) {
   struct row {
     std::string input;                  // what stands in the way
     std::vector<std::string> files;     // of the operator, in the destination
@@ -201,7 +201,7 @@ TEST_F(pkunzip_fixture, AFileThatCannotBeReplacedStaysAsItWasAndNoWorkFileIsLeft
   });
 }
 
-TEST_F(pkunzip_fixture, FilesUnderWorkFileNamesStayAsTheyAre) {
+TEST_F(PkunzipFixture, FilesUnderWorkFileNamesStayAsTheyAre) {
   make_archive("QELVO1.ZIP", {{"QELVO.MSG", "QELVO.MSG"}});
   const std::string kept[] = {"PKUNZIP.$$$", "PKUNZ000.$$$"};  // the old fixed work name, the first of the new ones
   for (const std::string& name : kept) write_file(dir / "c" / name, "the operator's " + name);
@@ -211,7 +211,7 @@ TEST_F(pkunzip_fixture, FilesUnderWorkFileNamesStayAsTheyAre) {
   for (const std::string& name : kept) EXPECT_EQ(read_file(dir / "c" / name), "the operator's " + name);
 }
 
-TEST_F(pkunzip_fixture, TheFileSizeLimitIsAFullDiskAndLeavesNoWorkFile) {
+TEST_F(PkunzipFixture, TheFileSizeLimitIsAFullDiskAndLeavesNoWorkFile) {
   make_archive("QELVO1.ZIP", {{"QELVO.DOC", "QELVO.DOC"}});
   write_file(dir / "c/QELVO.DOC", "the old documentation");
   std::string printed;
@@ -222,7 +222,7 @@ TEST_F(pkunzip_fixture, TheFileSizeLimitIsAFullDiskAndLeavesNoWorkFile) {
   EXPECT_EQ(destination_names(), (std::set<std::string>{"QELVO1.ZIP", "QELVO.DOC"}));
 }
 
-TEST_F(pkunzip_fixture, TheLocalHeaderMustNameTheMemberLetterCaseAside) {
+TEST_F(PkunzipFixture, TheLocalHeaderMustNameTheMemberLetterCaseAside) {
   struct row {
     std::string input;
     std::vector<zip_member> members;
@@ -256,7 +256,7 @@ TEST_F(pkunzip_fixture, TheLocalHeaderMustNameTheMemberLetterCaseAside) {
   });
 }
 
-TEST_F(pkunzip_fixture, ANamedPipeAsTheArchiveIsRefusedAtOnce) {
+TEST_F(PkunzipFixture, ANamedPipeAsTheArchiveIsRefusedAtOnce) {
   ASSERT_EQ(mkfifo((dir / "c/PIPE.ZIP").c_str(), 0644), 0);
   std::string printed;
   // opened as a file, it would wait for a writer
@@ -361,7 +361,7 @@ time_t local_moment(int year, int month, int day, int hour) {
   return mktime(&local);
 }
 
-TEST_F(pkunzip_fixture, CraftedArchivesHaveTheirStatusAndLeaveTheFileAsItWas) {
+TEST_F(PkunzipFixture, CraftedArchivesHaveTheirStatusAndLeaveTheFileAsItWas) {
   struct row {
     std::string input;
     std::string archive;
