@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/median.h"
 #include "bench/common/run_program.h"
 #include "msgfile/merge.h"
 #include "platform/dos/dos.h"
@@ -68,11 +69,6 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 // does; the median says what a run usually takes. Both are shown, since a
 // short run such as cp's now and then gets a lucky best.
 double best(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 double merge_in_process_seconds() {
   const auto start = std::chrono::steady_clock::now();
