@@ -389,6 +389,8 @@ TEST_F(PkunzipFixture, CraftedArchivesHaveTheirStatusAndLeaveTheFileAsItWas) {
       {"an empty member, deflated", deflated_archive(""), pkunzip_ok, ""},
       {"an empty member, deflated without data", one_member_archive("", {8, 0, 0, 0}), pkunzip_ok, ""},
       // the archive
+      {"an archive of no members", installer_testing::zip_bytes({}), pkunzip_no_such_member,
+       "pkunzip: A.TXT is not in ARC.ZIP"},
       {"the file ends inside the central directory", archive.substr(0, archive.rfind("PK\x01\x02") + 30),
        pkunzip_bad_archive, "pkunzip: ARC.ZIP: not a ZIP archive"},
       {"the end record counts an entry the directory lacks", counts_one_more, pkunzip_bad_archive,

@@ -197,6 +197,7 @@ bool archive_file::open(const std::string& host_path, std::string& reason) {
 
 bool archive_file::read(uint64_t offset, unsigned char* into, size_t count) const {
   if (offset > size_ || count > size_ - offset) return false;
+  if (count == 0) return true;  // the directory of an archive of no members: into may be null
   if (!tail_.empty() && offset >= tail_offset()) {
     std::memcpy(into, tail_.data() + (offset - tail_offset()), count);
     return true;
