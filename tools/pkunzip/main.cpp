@@ -60,7 +60,8 @@ constexpr program_description pkunzip_program = {
         "  3  no such member\n"
         "  4  the member's name is no plain DOS file name\n"
         "  5  the file cannot be created or replaced\n"
-        "  6  the member's data is damaged, or its local header names another file\n"
+        "  6  the member's data is damaged or cannot be unpacked (encrypted, a method\n"
+        "     other than stored or deflated), or its local header names another file\n"
         "  7  the file cannot be written whole (a full disk, the file-size limit, memory),\n"
         "     or the listing cannot be written\n"
         "With -l only 0, 1, 2 and 7 occur.\n",
