@@ -74,6 +74,9 @@ std::vector<convention_row> convention_rows() {
   wrong(mkdist, "QELVO.DSC DISKS --search", "--search needs a value (FOLDER)");
   wrong(pkunzip, "-# -o QELVO1.ZIP", "ARCHIVE and MEMBER are needed; 1 given");
   wrong(pkunzip, "-x QELVO1.ZIP QELVO.MSG", "unknown option -x");
+  wrong(pkunzip, "-l", "-l needs ARCHIVE alone; 0 given");
+  wrong(pkunzip, "-l QELVO1.ZIP QELVO.MSG", "-l needs ARCHIVE alone; 2 given");
+  wrong(pkunzip, "-l -o QELVO1.ZIP", "-l writes no file, so -o has no place beside it");
   wrong(screengen, "OUT.cpp OUT.h", "SOURCE, HEADER and at least one DESIGN are needed; 2 given");
   wrong(screenview, "--monochrome=yes", "--monochrome takes no value");
   return rows;

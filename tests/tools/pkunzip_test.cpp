@@ -299,8 +299,14 @@ uint32_t crc_of(const std::string& bytes) {
   return static_cast<uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
 }
 
-void put_field(std::string& bytes, size_t at, uint32_t value, int width) {
+void put_field(std::string& bytes, size_t at, uint64_t value, int width) {
   for (int i = 0; i < width; ++i) bytes.at(at + static_cast<size_t>(i)) = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+uint64_t field_at(const std::string& bytes, size_t at, int width) {
+  uint64_t value = 0;
+  for (int i = width - 1; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes.at(at + static_cast<size_t>(i)));
+  return value;
 }
 
 // What the headers of an archive's one member say of it, where a row says
@@ -389,6 +395,8 @@ TEST_F(PkunzipFixture, CraftedArchivesHaveTheirStatusAndLeaveTheFileAsItWas) {
       {"an empty member, deflated", deflated_archive(""), pkunzip_ok, ""},
       {"an empty member, deflated without data", one_member_archive("", {8, 0, 0, 0}), pkunzip_ok, ""},
       // the archive
+      {"an archive of no members", installer_testing::zip_bytes({}), pkunzip_no_such_member,
+       "pkunzip: A.TXT is not in ARC.ZIP"},
       {"the file ends inside the central directory", archive.substr(0, archive.rfind("PK\x01\x02") + 30),
        pkunzip_bad_archive, "pkunzip: ARC.ZIP: not a ZIP archive"},
       {"the end record counts an entry the directory lacks", counts_one_more, pkunzip_bad_archive,
@@ -436,6 +444,174 @@ TEST_F(PkunzipFixture, CraftedArchivesHaveTheirStatusAndLeaveTheFileAsItWas) {
       EXPECT_TRUE(read_file(dir / "c/A.TXT") == "the old file") << "A.TXT was replaced";
     }
   });
+}
+
+// ---- The listing ------------------------------------------------------------------------
+
+// Where the central entries of an archive of the test writer start, given the
+// directory's offset.
+std::vector<size_t> central_entries(const std::string& bytes, size_t directory) {
+  std::vector<size_t> entries;
+  for (size_t at = directory; bytes.compare(at, 4, "PK\x01\x02") == 0;
+       at += 46 + field_at(bytes, at + 28, 2) + field_at(bytes, at + 30, 2) + field_at(bytes, at + 32, 2)) {
+    entries.push_back(at);
+  }
+  return entries;
+}
+
+std::vector<size_t> central_entries(const std::string& bytes) {
+  return central_entries(bytes, field_at(bytes, bytes.size() - 22 + 16, 4));
+}
+
+// An archive of the test writer with its ZIP64 records, the sizes of each
+// member then moved into the entry's ZIP64 field as a writer puts those of 4 GB
+// and more, the unpacked size the row's.
+std::string with_zip64_sizes(std::string bytes, const std::vector<uint64_t>& sizes) {
+  const size_t locator = bytes.size() - 22 - 20;
+  const size_t record = field_at(bytes, locator + 8, 8);
+  const std::vector<size_t> entries = central_entries(bytes, field_at(bytes, record + 48, 8));
+  for (size_t index = entries.size(); index-- > 0;) {  // from the last, so that the earlier stay where they are
+    const size_t entry = entries[index];
+    const size_t field = entry + 46 + field_at(bytes, entry + 28, 2);  // the ZIP64 field: id, length, offset
+    std::string values(16, '\0');                                     // the size and the compressed size
+    put_field(values, 0, sizes.at(index), 8);
+    put_field(values, 8, field_at(bytes, entry + 20, 4), 8);
+    bytes.insert(field + 4, values);
+    put_field(bytes, field + 2, 24, 2);
+    put_field(bytes, entry + 30, 28, 2);
+    put_field(bytes, entry + 20, 0xFFFFFFFF, 4);
+    put_field(bytes, entry + 24, 0xFFFFFFFF, 4);
+  }
+  const size_t grown = 16 * entries.size();
+  put_field(bytes, record + grown + 40, field_at(bytes, record + grown + 40, 8) + grown, 8);  // the directory's size
+  put_field(bytes, locator + grown + 8, record + grown, 8);                                   // the record's offset
+  put_field(bytes, bytes.size() - 22 + 12, field_at(bytes, bytes.size() - 22 + 12, 4) + grown, 4);
+  return bytes;
+}
+
+constexpr uint16_t dos_date(int year, int month, int day) {
+  return static_cast<uint16_t>((year - 1980) << 9 | month << 5 | day);
+}
+constexpr uint16_t dos_time(int hour, int minute, int second) {
+  return static_cast<uint16_t>(hour << 11 | minute << 5 | second / 2);
+}
+
+TEST_F(PkunzipFixture, TheListingShowsEveryMemberAsTheCentralDirectoryGivesIt) {
+  enum class given { file, folder, nothing };
+  struct row {
+    std::string input;
+    std::string archive;  // ARC.ZIP's bytes
+    int status;
+    std::string printed;  // standard output and standard error, whole
+    given as = given::file;
+    std::string arguments = "-l ARC.ZIP";
+  };
+  // Deflated, stored and empty, not in the order of their names, each of
+  // another date; the last one's date and time are no possible ones.
+  const std::string documentation(40000, 'd');
+  const std::string messages = "LANGUAGE {English/ANSI}\r\n";
+  std::string three = installer_testing::zip_bytes({{"QELVO.MSG", messages}, {"QELVO.DOC", deflated(documentation)}, {"EMPTY.TXT", ""}});
+  const std::vector<size_t> entries = central_entries(three);
+  const size_t doc_local = field_at(three, entries[1] + 42, 4);
+  for (const size_t header : {doc_local + 8, entries[1] + 10}) put_field(three, header, 8, 2);
+  for (const size_t crc : {doc_local + 14, entries[1] + 16}) put_field(three, crc, crc_of(documentation), 4);
+  for (const size_t size : {doc_local + 22, entries[1] + 24}) put_field(three, size, documentation.size(), 4);
+  put_field(three, entries[0] + 12, dos_time(23, 59, 58), 2);
+  put_field(three, entries[0] + 14, dos_date(2024, 2, 29), 2);
+  put_field(three, entries[2] + 12, 0xFFFF, 2);
+  put_field(three, entries[2] + 14, 0, 2);
+  const std::string listed_three =
+      "    Length  Date       Time   Name\n"
+      "----------  ---------- -----  ----\n"
+      "        25  2024-02-29 23:59  QELVO.MSG\n"
+      "     40000  2025-01-01 12:00  QELVO.DOC\n"
+      "         0  1980-00-00 31:63  EMPTY.TXT\n"
+      "----------                    ----\n"
+      "     40025                    3 members\n";
+  std::string counts_one_more = three;
+  put_field(counts_one_more, counts_one_more.size() - 22 + 8, 4, 2);  // the end record's two counts
+  put_field(counts_one_more, counts_one_more.size() - 22 + 10, 4, 2);
+  const std::string big = with_zip64_sizes(
+      installer_testing::zip_bytes({{"BIG.DAT", "x"}, {"HUGE.DAT", "y"}}, {.zip64 = true}), {5000000000, UINT64_MAX});
+  const row rows[] = {
+      {"stored, deflated and empty members, in the archive's order", three, pkunzip_ok, listed_three},
+      {"-# shows no progress here either", three, pkunzip_ok, listed_three, given::file, "-# -l ARC.ZIP"},
+      {"the archive asked for in another letter case", three, pkunzip_ok, listed_three, given::file, "-l arc.zip"},
+      {"sizes in ZIP64 fields, whose total needs more than 64 bits", big, pkunzip_ok,
+       "              Length  Date       Time   Name\n"
+       "--------------------  ---------- -----  ----\n"
+       "          5000000000  2025-01-01 12:00  BIG.DAT\n"
+       "18446744073709551615  2025-01-01 12:00  HUGE.DAT\n"
+       "--------------------                    ----\n"
+       "18446744078709551615                    2 members\n"},
+      {"an archive of no members", installer_testing::zip_bytes({}), pkunzip_ok,
+       "    Length  Date       Time   Name\n"
+       "----------  ---------- -----  ----\n"
+       "----------                    ----\n"
+       "         0                    0 members\n"},
+      {"a name that would clear the screen", installer_testing::zip_bytes({{"\x1B[2J\x1B[HA.TXT", "a"}}), pkunzip_ok,
+       "    Length  Date       Time   Name\n"
+       "----------  ---------- -----  ----\n"
+       "         1  2025-01-01 12:00  \\x1B[2J\\x1B[HA.TXT\n"
+       "----------                    ----\n"
+       "         1                    1 member\n"},
+      {"names that are no plain DOS file names, listed as they are",
+       installer_testing::zip_bytes({{"SUB/QELVO.DOC", ""},
+                                     {"..\\UP.DOC", ""},
+                                     {std::string("NUL\0LINE\r\n.TXT", 14), ""},
+                                     {"\\x41.TXT", ""},
+                                     {"\x80\xFF.TXT", ""}}),
+       pkunzip_ok,
+       "    Length  Date       Time   Name\n"
+       "----------  ---------- -----  ----\n"
+       "         0  2025-01-01 12:00  SUB/QELVO.DOC\n"
+       "         0  2025-01-01 12:00  ..\\UP.DOC\n"
+       "         0  2025-01-01 12:00  NUL\\x00LINE\\x0D\\x0A.TXT\n"
+       "         0  2025-01-01 12:00  \\\\x41.TXT\n"  // the backslash doubled: no escape
+       "         0  2025-01-01 12:00  \x80\xFF.TXT\n"
+       "----------                    ----\n"
+       "         0                    5 members\n"},
+      // nothing is listed when the archive cannot be read whole
+      {"the end record counts an entry the directory lacks", counts_one_more, pkunzip_bad_archive,
+       "pkunzip: ARC.ZIP: its central directory is damaged at entry 4\n"},
+      {"the file ends inside the central directory", three.substr(0, entries[2] + 30), pkunzip_bad_archive,
+       "pkunzip: ARC.ZIP: not a ZIP archive\n"},
+      {"no archive", "this is no archive, whatever its name says", pkunzip_bad_archive,
+       "pkunzip: ARC.ZIP: not a ZIP archive\n"},
+      {"a folder", "", pkunzip_bad_archive, "pkunzip: ARC.ZIP: a folder, not an archive\n", given::folder},
+      {"no file", "", pkunzip_bad_archive, "pkunzip: ARC.ZIP: cannot be opened: No such file or directory\n",
+       given::nothing},
+      {"a Linux path", "", pkunzip_bad_archive,
+       "pkunzip: ../ARC.ZIP: no such archive\n"
+       "  ../ARC.ZIP is read as a DOS path: C: is the current folder unless DOS_DRIVE_C names another, and other "
+       "drive letters are the folders DOS_DRIVE_<letter> names (with DOS_DRIVE_D=.. it is D:\\ARC.ZIP).\n",
+       given::nothing,
+       "-l ../ARC.ZIP"},
+  };
+  for_each_row(rows, [&](const row& r) {
+    fs::remove_all(dir / "c");
+    fs::create_directory(dir / "c");
+    if (r.as == given::file) write_file(dir / "c/ARC.ZIP", r.archive);
+    if (r.as == given::folder) fs::create_directory(dir / "c/ARC.ZIP");
+    const std::set<std::string> names = r.as == given::nothing ? std::set<std::string>{} : std::set<std::string>{"ARC.ZIP"};
+    std::string printed;
+    EXPECT_EQ(run(r.arguments, &printed), r.status);
+    EXPECT_EQ(printed, r.printed);
+    EXPECT_EQ(destination_names(), names);
+    if (r.as == given::file) {
+      EXPECT_TRUE(read_file(dir / "c/ARC.ZIP") == r.archive) << "the archive was changed";
+    }
+  });
+}
+
+TEST_F(PkunzipFixture, AListingThatCannotBeWrittenIsStatus7) {
+  installer_testing::write_zip(dir / "c/ARC.ZIP", {{"A.TXT", "a"}});
+  const std::string command = "cd '" + (dir / "c").string() + "' && env -u DOS_DRIVE_C " + PKUNZIP_PATH +
+                              " -l ARC.ZIP >/dev/full 2>'" + (dir / "printed").string() + "'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), pkunzip_write_failed);
+  EXPECT_EQ(read_file(dir / "printed"), "pkunzip: ARC.ZIP: the listing cannot be written: No space left on device\n");
 }
 
 }  // namespace

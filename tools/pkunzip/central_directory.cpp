@@ -197,6 +197,7 @@ bool archive_file::open(const std::string& host_path, std::string& reason) {
 
 bool archive_file::read(uint64_t offset, unsigned char* into, size_t count) const {
   if (offset > size_ || count > size_ - offset) return false;
+  if (count == 0) return true;  // the directory of an archive of no members: into may be null
   if (!tail_.empty() && offset >= tail_offset()) {
     std::memcpy(into, tail_.data() + (offset - tail_offset()), count);
     return true;
@@ -211,8 +212,7 @@ bool archive_file::read(uint64_t offset, unsigned char* into, size_t count) cons
   return true;
 }
 
-bool read_central_directory(const archive_file& archive, const std::string& wanted, std::optional<member_entry>& entry,
-                            std::string& reason) {
+bool read_central_directory(const archive_file& archive, const entry_visitor& each, std::string& reason) {
   directory_place place;
   if (!find_central_directory(archive, place, reason)) return false;
   std::vector<unsigned char> directory(static_cast<size_t>(place.size));
@@ -224,7 +224,7 @@ bool read_central_directory(const archive_file& archive, const std::string& want
   for (uint64_t number = 1; number <= place.entries; ++number) {
     const size_t length = read_entry(directory.data() + at, directory.size() - at, read);
     if (length == 0) return fail(reason, "its central directory is damaged at entry " + std::to_string(number));
-    if (!entry && same_text_ignoring_case(read.name, wanted)) entry = read;
+    each(read);
     at += length;
   }
   if (at != directory.size()) return fail(reason, "its central directory holds more than its end record says");

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,7 +40,7 @@ class archive_file {
 
 // A member as its central-directory entry gives it.
 struct member_entry {
-  std::string name;                  // as stored: the one asked for, in the archive's letter case
+  std::string name;                  // as stored, in the archive's letter case; any bytes
   uint16_t flags = 0;                // general-purpose flags: bit 0 encrypted, bit 3 sizes after the data
   uint16_t method = 0;               // 0 stored, 8 deflated; others are not unpacked
   uint16_t dos_time = 0;             // the last write, packed as DOS keeps it
@@ -52,14 +52,18 @@ struct member_entry {
   uint64_t data_offset = 0;          // after the local header; set by find_member_data
 };
 
+// What a caller does with each entry of the central directory, in the order
+// the directory holds them.
+using entry_visitor = std::function<void(const member_entry&)>;
+
 // Reads the end record and the whole central directory behind it: every
 // entry must lie whole inside the directory, with well-formed extra fields and
 // the ZIP64 values its 32-bit fields defer to, and the entries must fill the
-// directory exactly. entry is the first one named wanted, letter case aside,
-// and stays empty when there is none. False with the reason when the archive
-// is no ZIP archive or its directory is damaged.
-bool read_central_directory(const archive_file& archive, const std::string& wanted, std::optional<member_entry>& entry,
-                            std::string& reason);
+// directory exactly. Each entry goes to each as it is read; what the caller
+// took from them holds only when the whole directory is sound (true). False
+// with the reason when the archive is no ZIP archive or its directory is
+// damaged.
+bool read_central_directory(const archive_file& archive, const entry_visitor& each, std::string& reason);
 
 // Sets entry.data_offset from the member's local header, which must carry the
 // entry's name, letter case aside: an entry that points at another member's

@@ -6,10 +6,12 @@
 #include <string>
 #include <utility>
 
+#include "platform/ascii/ascii.h"
 #include "platform/dos/dos.h"
 #include "support/dos_file_services.h"
 #include "tools/pkunzip/central_directory.h"
 #include "tools/pkunzip/member_data.h"
+#include "tools/pkunzip/open_archive.h"
 #include "tools/pkunzip/report.h"
 #include "tools/pkunzip/work_file.h"
 
@@ -18,17 +20,14 @@ namespace {
 // Finds the member in the archive at the DOS path: its central-directory entry
 // and, through its local header, where its data starts.
 pkunzip_status locate_member(const char* archive, const char* member, archive_file& zip, member_entry& entry) {
-  std::string host_archive;
-  if (!dos_host_path(archive, host_archive)) {
-    return report(pkunzip_bad_archive, std::string(archive) + ": no such path (" + dos_error_text(dos_last_error()) + ")");
-  }
-  std::string reason;
   std::optional<member_entry> found;
-  if (!zip.open(host_archive, reason) || !read_central_directory(zip, member, found, reason)) {
-    return report(pkunzip_bad_archive, std::string(archive) + ": " + reason);
-  }
+  const pkunzip_status status = open_archive(archive, zip, [&](const member_entry& read) {
+    if (!found && same_text_ignoring_case(read.name, member)) found = read;
+  });
+  if (status != pkunzip_ok) return status;
   if (!found) return report(pkunzip_no_such_member, std::string(member) + " is not in " + archive);
   entry = std::move(*found);
+  std::string reason;
   if (!find_member_data(zip, entry, reason)) return report(pkunzip_damaged_member, entry.name + ": damaged: " + reason);
   return pkunzip_ok;
 }

@@ -3,7 +3,7 @@
 
 enum pkunzip_status : int {
   pkunzip_ok = 0,
-  pkunzip_bad_command_line = 1,  // not "[-#] [-o] ARCHIVE MEMBER"
+  pkunzip_bad_command_line = 1,  // not "[-#] [-o] ARCHIVE MEMBER" nor "-l ARCHIVE"
   pkunzip_bad_archive = 2,       // the archive cannot be opened, or is no ZIP archive (its end record or
                                  // central directory is missing or damaged)
   pkunzip_no_such_member = 3,    // the archive holds no member of that name
@@ -12,5 +12,6 @@ enum pkunzip_status : int {
   pkunzip_damaged_member = 6,    // the member's data cannot be read back whole (CRC, size, decompression,
                                  // encryption, a method other than stored or deflated), or its local
                                  // header names another file
-  pkunzip_write_failed = 7,      // the file cannot be written whole (disk full, file-size limit, memory)
+  pkunzip_write_failed = 7,      // the file cannot be written whole (disk full, file-size limit, memory), or
+                                 // the listing cannot be written
 };
