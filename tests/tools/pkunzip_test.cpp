@@ -217,7 +217,7 @@ TEST_F(PkunzipFixture, TheFileSizeLimitIsAFullDiskAndLeavesNoWorkFile) {
   std::string printed;
   // 20 blocks of 512 or 1,024 bytes, as the shell counts them: less than the member's 40,000 bytes
   EXPECT_EQ(run("-# -o QELVO1.ZIP QELVO.DOC", &printed, "ulimit -f 20"), pkunzip_write_failed);
-  EXPECT_NE(printed.find("pkunzip: QELVO.DOC: cannot be written whole: the disk is full"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("pkunzip: QELVO.DOC: cannot be written whole: insufficient disk space (DOS error 39)"), std::string::npos) << printed;
   EXPECT_EQ(read_file(dir / "c/QELVO.DOC"), "the old documentation");
   EXPECT_EQ(destination_names(), (std::set<std::string>{"QELVO1.ZIP", "QELVO.DOC"}));
 }

@@ -51,14 +51,14 @@ pkunzip_status write_work_file(const archive_file& zip, const member_entry& entr
   if (!member_can_be_unpacked(zip, entry, reason)) return report(pkunzip_damaged_member, name + ": damaged: " + reason);
   if (!create_work_file(work)) {
     return report(pkunzip_cannot_create,
-                  name + ": no work file can be created in the current folder (" + dos_error_text(dos_last_error()) + ")");
+                  name + ": no work file can be created in the current folder (" + dos_error_reason(dos_last_error()) + ")");
   }
   const pkunzip_status status = unpack_member(zip, entry, work.file.get(), reason);
   if (status == pkunzip_damaged_member) return report(status, name + ": damaged: " + reason);
   if (status != pkunzip_ok) return report(status, name + ": cannot be written whole: " + reason);
   dos_set_file_time(work.file.get(), entry.dos_date, entry.dos_time);
   if (dos_fclose(work.file.release()) != 0) {
-    return report(pkunzip_write_failed, name + ": cannot be written whole: " + dos_error_text(dos_last_error()));
+    return report(pkunzip_write_failed, name + ": cannot be written whole: " + dos_error_reason(dos_last_error()));
   }
   return pkunzip_ok;
 }
@@ -66,7 +66,7 @@ pkunzip_status write_work_file(const archive_file& zip, const member_entry& entr
 // Puts the closed work file in the place of the member's name, in one step.
 pkunzip_status move_into_place(work_file& work, const std::string& name) {
   if (!put_work_file_in_place(work, name.c_str())) {
-    return report(pkunzip_cannot_create, name + ": cannot be replaced (" + dos_error_text(dos_last_error()) + ")");
+    return report(pkunzip_cannot_create, name + ": cannot be replaced (" + dos_error_reason(dos_last_error()) + ")");
   }
   return pkunzip_ok;
 }

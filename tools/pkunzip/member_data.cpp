@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "platform/dos/dos.h"
 #include "tools/pkunzip/report.h"
 
 namespace {
@@ -31,7 +32,7 @@ struct unpacked_output {
     }
     crc = crc32_z(crc, bytes, count);
     if (dos_fwrite(bytes, 1, count, file) != count) {
-      reason = dos_error_text(dos_last_error());
+      reason = dos_error_reason(dos_last_error());
       return pkunzip_write_failed;
     }
     written += count;

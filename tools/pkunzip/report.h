@@ -8,5 +8,3 @@
 // Prints "pkunzip: message" and gives status back.
 pkunzip_status report(pkunzip_status status, const std::string& message);
 
-// What a DOS error code means, for the messages.
-std::string dos_error_text(int code);
