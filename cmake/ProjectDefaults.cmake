@@ -82,6 +82,8 @@ function(qelvo_target_defaults target)
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${source_dir})
   if(folder IN_LIST QELVO_LAYER_FOLDERS)
     target_compile_options(${target} PRIVATE -Wsign-conversion)
+  else()
+    target_compile_options(${target} PRIVATE -Wno-sign-conversion)  # clang's -Wconversion has it
   endif()
   if(QELVO_WARNINGS_AS_ERRORS)
     target_compile_options(${target} PRIVATE -Werror)

@@ -23,7 +23,7 @@ namespace {
 
 enum option_key { one_folder_option, data_descriptors_option, unsafe_names_option, search_option,
                   installer_option, pkunzip_option };
-constexpr program_option options[] = {
+constexpr program_option mkdist_options[] = {
     {one_folder_option, "one-folder", 0, nullptr},
     {data_descriptors_option, "data-descriptors", 0, nullptr},
     {unsafe_names_option, "unsafe-names", 0, nullptr},
@@ -57,7 +57,7 @@ constexpr program_description mkdist_program = {
         "  0  the disks are made\n"
         "  1  a mistake in the description, or a file that cannot be read or written\n"
         "  2  a wrong option or argument\n",
-    .options = options,
+    .options = mkdist_options,
     .options_anywhere = true,
 };
 
