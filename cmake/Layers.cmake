@@ -30,9 +30,10 @@ endmacro()
 # The command line of the host and the tools (not the installer's): --help,
 # --version, wrong options, the hint for a Linux path where DOS paths are read.
 qelvo_layer(command_line   PUBLIC command_line.h dos_path_hint.h)
-# The one ASCII case mapping, for everything above it but the module, which
-# shares no code with the installer's side.
-qelvo_layer(platform/ascii PUBLIC ascii.h)
+# The one ASCII case mapping and the one visible form of control bytes, for
+# everything above them but the module, which shares no code with the
+# installer's side.
+qelvo_layer(platform/ascii PUBLIC ascii.h visible_text.h)
 # What the PC and DOS give the installer.
 qelvo_layer(platform/pc    PUBLIC pc.h pc_headless.h cp437.h)
 qelvo_layer(platform/dos   USES platform/ascii PUBLIC dos.h host_calls.h)

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ascii/visible_text.h"
 #include "tools/pkunzip/open_archive.h"
 #include "tools/pkunzip/report.h"
 
@@ -37,31 +38,6 @@ std::string decimal(byte_total value) {
     value /= 10;
   } while (value != 0);
   return digits;
-}
-
-bool is_control_byte(unsigned char code) { return code < 0x20 || code == 0x7F; }
-
-// The name with each control byte as \xHH and a backslash doubled before a
-// backslash, an "x" or a control byte: the form the host's console and the
-// module's action log show, which lies in layers this program cannot reach.
-// A stored name may hold any byte; shown raw, one could clear the operator's
-// screen or end the line early.
-std::string visible_name(std::string_view name) {
-  static constexpr char hex_digits[] = "0123456789ABCDEF";
-  std::string shown;
-  for (size_t at = 0; at < name.size(); ++at) {
-    const auto code = static_cast<unsigned char>(name[at]);
-    if (is_control_byte(code)) {
-      shown += {'\\', 'x', hex_digits[code >> 4], hex_digits[code & 0x0F]};
-      continue;
-    }
-    if (code == '\\' && at + 1 < name.size()) {
-      const auto next = static_cast<unsigned char>(name[at + 1]);
-      if (next == '\\' || next == 'x' || is_control_byte(next)) shown += '\\';
-    }
-    shown += static_cast<char>(code);
-  }
-  return shown;
 }
 
 // The stored DOS date and time, the fields as they are: an impossible one
@@ -96,7 +72,7 @@ pkunzip_status list_members(const char* archive) {
   archive_file zip;
   std::vector<listed_member> members;
   const pkunzip_status status = open_archive(archive, zip, [&](const member_entry& entry) {
-    members.push_back({visible_name(entry.name), entry.size, entry.dos_date, entry.dos_time});
+    members.push_back({visible_text(entry.name), entry.size, entry.dos_date, entry.dos_time});
   });
   if (status != pkunzip_ok) return status;
   errno = 0;
