@@ -39,6 +39,9 @@ class tmux_session {
     return output;
   }
 
+  // Types keys by tmux's names ("Escape", "Up", "x").
+  void keys(const std::string& names) const { tmux("send-keys " + names); }
+
   // The pane's visible lines; tmux drops the blanks that end a line.
   std::string pane() const { return tmux("capture-pane -p"); }
 

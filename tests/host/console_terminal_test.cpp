@@ -23,14 +23,14 @@ TEST(ConsoleOnATerminal, ALineIsEditedAndRecalledAndCtrlDEndsOnAFreshLine) {
 
   ASSERT_TRUE(session.pane_shows("BBS>")) << session.pane();
   type("logon 0 AN");
-  session.tmux("send-keys Left Left");
+  session.keys("Left Left");
   type("JO");
-  session.tmux("send-keys Enter");
+  session.keys("Enter");
   ASSERT_TRUE(session.pane_shows("JOAN is on channel 0\n")) << session.pane();
-  session.tmux("send-keys Up Enter");  // the same line again: the channel is taken now
+  session.keys("Up Enter");  // the same line again: the channel is taken now
   ASSERT_TRUE(session.pane_shows("BBS> logon 0 JOAN\nerror: channel 0 is taken by JOAN\n")) << session.pane();
   type("account NOBODY");
-  session.tmux("send-keys Enter");
+  session.keys("Enter");
   ASSERT_TRUE(session.pane_shows("error: no account NOBODY\nBBS>")) << session.pane();
   session.tmux("send-keys C-d");
   ASSERT_TRUE(session.pane_shows("AFTER")) << session.pane();

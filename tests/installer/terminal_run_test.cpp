@@ -22,14 +22,14 @@ TEST(TmuxTerminalRun, AnInstallationTypedInTheTerminal) {
                               (sandbox.root / "status").string() + "'";
   const testing_support::tmux_session session(sandbox.root.path(), program, 80, 26);
   ASSERT_TRUE(session.pane_shows("Press ENTER")) << session.pane();  // its blanks are 0xFF: no-break spaces
-  session.tmux("send-keys Enter");
+  session.keys("Enter");
   ASSERT_TRUE(session.pane_shows("Enter drive letter and path to install from:")) << session.pane();
-  session.tmux("send-keys Enter");
+  session.keys("Enter");
   ASSERT_TRUE(session.pane_shows("Enter drive letter and path to install to:")) << session.pane();
-  session.tmux("send-keys Enter");
+  session.keys("Enter");
   ASSERT_TRUE(session.pane_shows("Release Notes")) << session.pane();
   EXPECT_NE(session.pane().find("Line 01"), std::string::npos);
-  session.tmux("send-keys Escape");
+  session.keys("Escape");
   // The shell writes the exit status: tmux does not always learn it before it marks the pane dead.
   for (int tries = 0; tries < 400 && !std::filesystem::exists(sandbox.root / "status"); ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(25));

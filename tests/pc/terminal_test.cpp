@@ -17,22 +17,12 @@
 
 #include "platform/pc/cp437.h"
 #include "tests/common/temp_dir.h"
+#include "tests/common/tmux_session.h"
 
 namespace {
 
 using testing_support::read_file;
 using testing_support::write_file;
-
-std::string run_output(const std::string& command) {
-  std::string output;
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-  pclose(pipe);
-  return output;
-}
 
 bool wait_until(const std::function<bool()>& ready) {
   for (int tries = 0; tries < 200; ++tries) {
@@ -42,28 +32,11 @@ bool wait_until(const std::function<bool()>& ready) {
   return false;
 }
 
-// One tmux server of its own, with the escape time set low and panes kept
-// after their program ends.
-class tmux_session {
- public:
-  tmux_session(const testing_support::temp_dir& folder, const std::string& program, int columns, int rows)
-      : socket_("qelvo-pc-" + std::to_string(getpid()) + "-" + std::to_string(++count_)) {
-    const std::string config = (folder / "tmux.conf").string();
-    write_file(config, "set -sg escape-time 0\nset -g remain-on-exit on\nset -g status off\n");
-    tmux("-f " + config + " new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " '" +
-         "PC_BACKEND=terminal PC_NO_DELAY=1 " + program + "'");
-  }
-  ~tmux_session() { tmux("kill-server"); }
-
-  std::string tmux(const std::string& arguments) const {
-    return run_output("tmux -u -L " + socket_ + " " + arguments + " 2>&1");
-  }
-  void keys(const std::string& names) const { tmux("send-keys " + names); }
-
- private:
-  static inline int count_ = 0;
-  std::string socket_;
-};
+// The probe in a tmux pane, on the terminal back end without its delays.
+testing_support::tmux_session probe_session(const testing_support::temp_dir& folder, const std::string& program,
+                                            int columns, int rows) {
+  return testing_support::tmux_session(folder.path(), "PC_BACKEND=terminal PC_NO_DELAY=1 " + program, columns, rows);
+}
 
 // A captured pane read back into cells: glyphs and PC attributes from tmux's SGR.
 struct captured_screen {
@@ -130,7 +103,7 @@ class TerminalTest : public ::testing::Test {
 
 TEST_F(TerminalTest, ScreenInTmuxMatchesScreenMemory) {
   const std::string memory_path = (folder_ / "memory.bin").string();
-  tmux_session session(folder_, probe_ + " screen " + memory_path, 80, 25);
+  const auto session = probe_session(folder_, probe_ + " screen " + memory_path, 80, 25);
   ASSERT_TRUE(wait_until([&] { return read_file(memory_path).size() == 4000; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const std::string memory = read_file(memory_path);
@@ -163,7 +136,7 @@ TEST_F(TerminalTest, ScreenInTmuxMatchesScreenMemory) {
 
 TEST_F(TerminalTest, KeysArriveAsBiosWords) {
   const std::string keys_path = (folder_ / "keys.txt").string();
-  tmux_session session(folder_, probe_ + " keys " + keys_path, 80, 25);
+  const auto session = probe_session(folder_, probe_ + " keys " + keys_path, 80, 25);
   ASSERT_TRUE(wait_until([&] { return read_file(keys_path) == "ready\n"; }));
   struct key_case {
     const char* tmux_name;
@@ -192,7 +165,7 @@ TEST_F(TerminalTest, KeysArriveAsBiosWords) {
 
 TEST_F(TerminalTest, EscFollowedQuicklyByAKeyIsStillEsc) {
   const std::string keys_path = (folder_ / "keys.txt").string();
-  tmux_session session(folder_, probe_ + " keys " + keys_path, 80, 25);
+  const auto session = probe_session(folder_, probe_ + " keys " + keys_path, 80, 25);
   ASSERT_TRUE(wait_until([&] { return read_file(keys_path) == "ready\n"; }));
   const auto started = std::chrono::steady_clock::now();
   session.keys("Escape");
@@ -204,7 +177,7 @@ TEST_F(TerminalTest, EscFollowedQuicklyByAKeyIsStillEsc) {
 
 TEST_F(TerminalTest, SmallTerminalGetsAMessageAndAResizeRedraws) {
   const std::string memory_path = (folder_ / "memory.bin").string();
-  tmux_session session(folder_, probe_ + " screen " + memory_path, 60, 20);
+  const auto session = probe_session(folder_, probe_ + " screen " + memory_path, 60, 20);
   ASSERT_TRUE(wait_until([&] { return read_file(memory_path).size() == 4000; }));
   ASSERT_TRUE(wait_until([&] {
     return session.tmux("capture-pane -p").find("80 columns and 25 rows") != std::string::npos;
