@@ -113,6 +113,15 @@ bool names_a_host_path(const file_check& check, const char* dos_path) {
 
 void tell_dos_path_hint(const char* dos_path) { std::fprintf(stderr, "  %s.\n", dos_path_hint(dos_path).c_str()); }
 
+// "mergemsg: ROLE PATH can't be WHAT: REASON; nothing is written.", and the
+// hint for a Linux path. True when the file cannot be used.
+bool told_unusable(const char* role, const char* path, const file_check& check, const char* what) {
+  if (check.reason.empty()) return false;
+  std::fprintf(stderr, "mergemsg: %s %s can't be %s: %s; nothing is written.\n", role, path, what, check.reason.c_str());
+  if (names_a_host_path(check, path)) tell_dos_path_hint(path);
+  return true;
+}
+
 // What keeps the merge from starting, said before anything is written or moved;
 // the exit status then, or 0 when the merge may start.
 int refusal_before_merge(const arguments& given) {
@@ -139,18 +148,8 @@ int refusal_before_merge(const arguments& given) {
     }
     return usage_exit_status;
   }
-  const file_check new_file = check_input(given.new_path);
-  if (!new_file.reason.empty()) {
-    std::fprintf(stderr, "mergemsg: NEW %s can't be read: %s; nothing is written.\n", given.new_path,
-                 new_file.reason.c_str());
-    if (names_a_host_path(new_file, given.new_path)) tell_dos_path_hint(given.new_path);
-    return fatal_exit_status;
-  }
-  const file_check output_file = check_output(given.output_path);
-  if (!output_file.reason.empty()) {
-    std::fprintf(stderr, "mergemsg: OUTPUT %s can't be written: %s; nothing is written.\n", given.output_path,
-                 output_file.reason.c_str());
-    if (names_a_host_path(output_file, given.output_path)) tell_dos_path_hint(given.output_path);
+  if (told_unusable("NEW", given.new_path, check_input(given.new_path), "read") ||
+      told_unusable("OUTPUT", given.output_path, check_output(given.output_path), "written")) {
     return fatal_exit_status;
   }
   return 0;
