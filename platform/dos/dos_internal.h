@@ -93,6 +93,10 @@ struct dos_located {
 // parent folder must exist (3 otherwise); the last name need not. A drive whose
 // folder is missing raises the "not ready" critical error (for_write: as a write).
 int locate_dos_path(const char* text, bool for_write, dos_located& located);
+// As locate_dos_path, but the last name is not looked up: host_name is the new
+// upper-case name and exists is false. For a call that looks at every entry
+// under the name itself.
+int locate_dos_parent(const char* text, bool for_write, dos_located& located);
 
 // A visible entry of a host folder.
 struct dos_entry {
@@ -112,8 +116,9 @@ std::vector<dos_entry> dos_entries_named(const std::string& host_folder, const s
                                          const std::string& dos_name);
 // The entry DOS sees under one DOS name, by the rules of the listing, with as few
 // host calls as DOS's own lookup: the upper-case name first, and only when DOS
-// cannot see that one a pass over the folder that looks at no entry of another
-// name. False when DOS sees none.
+// cannot see that one the other spellings one by one, in a folder big enough
+// that this costs less, else a pass over the folder that looks at no entry of
+// another name. False when DOS sees none.
 bool find_dos_entry(const std::string& host_folder, const std::string& root, const std::string& dos_name, dos_entry& found);
 
 // The read-only attribute of a file is its owner's write bit. The layer checks it

@@ -68,7 +68,7 @@ int dos_replace(const char* from, const char* to) {
   if (!source.exists || source.path.names.empty() || S_ISDIR(source.status.st_mode)) {
     return dos_fail(dos_error_file_not_found);
   }
-  error = locate_dos_path(to, true, target);
+  error = locate_dos_parent(to, true, target);
   if (error != dos_ok) return dos_fail(error);
   if (target.path.drive != source.path.drive) return dos_fail(dos_error_not_same_device);
   if (target.path.names.empty() || target.path.trailing_separator) return dos_fail(dos_error_access_denied);

@@ -51,10 +51,43 @@ bool is_preferred(const dos_entry& candidate, const dos_entry& chosen) {
          (chosen.host_name != chosen.dos_name && candidate.host_name < chosen.host_name);
 }
 
-// A host name that DOS sees as the DOS name, compared before any host call.
+// A host name that DOS sees as the DOS name, compared before any host call. The
+// letters first: in a folder of a thousand files nearly every name differs in
+// its first few, and only a name that matches is checked as a DOS name.
 bool is_host_name_of(const char* host_name, const std::string& dos_name) {
   std::string folded;
-  return std::strlen(host_name) == dos_name.size() && dos_name_of(host_name, folded) && folded == dos_name;
+  return same_text_ignoring_case(host_name, dos_name) && dos_name_of(host_name, folded) && folded == dos_name;
+}
+
+// A pass over a big folder costs more than trying each other spelling of a name:
+// on the host, a folder's size grows by about 256 bytes for each few names it
+// holds, and one failed lookup costs about as much as a pass over that.
+bool spellings_cost_less_than_a_pass(const std::string& host_folder, size_t letter_count) {
+  constexpr size_t most_letters_tried = 12;
+  if (letter_count > most_letters_tried) return false;
+  struct stat folder;
+  return dos_calls.stat(host_folder.c_str(), &folder) == 0 && folder.st_size >= 0 &&
+         (size_t{1} << letter_count) <= static_cast<size_t>(folder.st_size) / 256;
+}
+
+// The spelling of the name that DOS sees first, but the upper-case one, found by
+// trying the spellings in byte order: upper case sorts before lower, so with the
+// first letter as the highest bit of the count they come in that order.
+bool find_other_spelling(const std::string& host_folder, const std::string& root,
+                         const std::vector<size_t>& letters, dos_entry& found) {
+  const size_t count = letters.size();
+  std::string spelling = found.dos_name;
+  for (size_t lower_ones = 1; lower_ones < (size_t{1} << count); ++lower_ones) {
+    for (size_t i = 0; i < count; ++i) {
+      const char letter = found.dos_name[letters[i]];
+      spelling[letters[i]] = ((lower_ones >> (count - 1 - i)) & 1) != 0 ? lower_ascii(letter) : letter;
+    }
+    if (visible_status(host_folder + "/" + spelling, root, found.status)) {
+      found.host_name = spelling;
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -152,6 +185,13 @@ bool find_dos_entry(const std::string& host_folder, const std::string& root, con
   // the folder need not be read at all.
   found = dos_entry{dos_name, dos_name, {}};
   if (visible_status(host_folder + "/" + dos_name, root, found.status)) return true;
+  // Only letters have other spellings; on a host that ignores letter case none
+  // of them is there either.
+  std::vector<size_t> letters;
+  for (size_t i = 0; i < dos_name.size(); ++i) {
+    if (dos_name[i] >= 'A' && dos_name[i] <= 'Z') letters.push_back(i);
+  }
+  if (spellings_cost_less_than_a_pass(host_folder, letters.size())) return find_other_spelling(host_folder, root, letters, found);
   const std::vector<dos_entry> twins = dos_entries_named(host_folder, root, dos_name);
   if (twins.empty()) return false;
   found = twins.front();
@@ -161,7 +201,7 @@ bool find_dos_entry(const std::string& host_folder, const std::string& root, con
   return true;
 }
 
-int locate_dos_path(const char* text, bool for_write, dos_located& located) {
+int locate_dos_parent(const char* text, bool for_write, dos_located& located) {
   located = dos_located{};
   int error = fold_dos_path(text, located.path);
   if (error != dos_ok) return error;
@@ -173,10 +213,6 @@ int locate_dos_path(const char* text, bool for_write, dos_located& located) {
   }
   const std::vector<std::string>& names = located.path.names;
   located.host_parent = located.root;
-  if (names.empty()) {
-    located.exists = dos_calls.stat(located.root.c_str(), &located.status) == 0;
-    return dos_ok;
-  }
   dos_entry entry;
   for (size_t i = 0; i + 1 < names.size(); ++i) {
     if (!find_dos_entry(located.host_parent, located.root, names[i], entry) || !S_ISDIR(entry.status.st_mode)) {
@@ -184,8 +220,22 @@ int locate_dos_path(const char* text, bool for_write, dos_located& located) {
     }
     located.host_parent += "/" + entry.host_name;
   }
-  located.exists = find_dos_entry(located.host_parent, located.root, names.back(), entry);
-  located.host_name = located.exists ? entry.host_name : names.back();
-  if (located.exists) located.status = entry.status;
+  if (!names.empty()) located.host_name = names.back();
+  return dos_ok;
+}
+
+int locate_dos_path(const char* text, bool for_write, dos_located& located) {
+  const int error = locate_dos_parent(text, for_write, located);
+  if (error != dos_ok) return error;
+  if (located.path.names.empty()) {
+    located.exists = dos_calls.stat(located.root.c_str(), &located.status) == 0;
+    return dos_ok;
+  }
+  dos_entry entry;
+  located.exists = find_dos_entry(located.host_parent, located.root, located.path.names.back(), entry);
+  if (located.exists) {
+    located.host_name = entry.host_name;
+    located.status = entry.status;
+  }
   return dos_ok;
 }

@@ -56,11 +56,13 @@ class DosLookup : public testing_support::dos_fixture {
     write_file(c / "dir" / "secret.txt", "in the drive's own folder");
   }
 
-  // The listing's view of one name: what find "FOLDER\*.*" reports for it.
+  // The listing's view of one name: what a find with a wildcard reports for it.
+  // Its last character is the wildcard, so that a big folder is not listed
+  // whole for each entry.
   static bool listed_size(const std::string& folder, const std::string& name, uint32_t& size) {
     dos_find_block block;
     dos_set_transfer_area(&block);
-    const std::string pattern = folder + "*.*";
+    const std::string pattern = folder + name.substr(0, name.size() - 1) + "?";
     for (int result = dos_find_first(pattern.c_str(), every_entry); result == 0; result = dos_find_next()) {
       if (name == block.name) {
         size = block.size;
@@ -69,9 +71,10 @@ class DosLookup : public testing_support::dos_fixture {
     }
     return false;
   }
-};
 
-TEST_F(DosLookup, ANameIsFoundAsTheListingShowsIt) {
+  // Looks up each row's name by a find without wildcards and by an open, and
+  // compares with the listing.
+  void check_that_names_are_found_as_listed() {
   struct row {
     std::string input;      // the DOS path asked for, in the letter case a caller might use
     std::string host_name;  // the entry DOS sees; empty when it sees none
@@ -124,6 +127,36 @@ TEST_F(DosLookup, ANameIsFoundAsTheListingShowsIt) {
     dos_fclose(file);
     EXPECT_EQ(std::string(bytes), r.contents);
   });
+  }
+};
+
+TEST_F(DosLookup, ANameIsFoundAsTheListingShowsIt) { check_that_names_are_found_as_listed(); }
+
+// In a folder of thousands of names, trying a name's spellings one by one costs
+// less than reading the folder: what DOS sees must not change with the way.
+class DosLookupInABigFolder : public DosLookup {
+ protected:
+  void SetUp() override {
+    DosLookup::SetUp();
+    for (int i = 0; i < 3000; ++i) write_file(c_drive() / ("FILL" + std::to_string(i) + ".DAT"), "");
+  }
+  static inline int listings_read = 0;
+};
+
+TEST_F(DosLookupInABigFolder, ANameIsFoundAsTheListingShowsItWithoutReadingTheFolder) {
+  check_that_names_are_found_as_listed();
+  dos_calls.opendir = [](const char* path) {
+    ++listings_read;
+    return dos_real_calls.opendir(path);
+  };
+  dos_find_block block;
+  dos_set_transfer_area(&block);
+  for (const char* name : {"qelvo.msg", "TWIN.DAT", "gone.txt", "NOTE.TXT", "pkunz000.$$$"}) {
+    SCOPED_TRACE(name);
+    listings_read = 0;
+    dos_find_first(name, every_entry);
+    EXPECT_EQ(listings_read, 0);
+  }
 }
 
 TEST_F(DosLookup, AFindWithoutWildcardsFindsOneEntryAndNothingNext) {
