@@ -59,36 +59,44 @@ bool is_host_name_of(const char* host_name, const std::string& dos_name) {
   return same_text_ignoring_case(host_name, dos_name) && dos_name_of(host_name, folded) && folded == dos_name;
 }
 
-// A pass over a big folder costs more than trying each other spelling of a name:
-// on the host, a folder's size grows by about 256 bytes for each few names it
-// holds, and one failed lookup costs about as much as a pass over that.
-bool spellings_cost_less_than_a_pass(const std::string& host_folder, size_t letter_count) {
-  constexpr size_t most_letters_tried = 12;
-  if (letter_count > most_letters_tried) return false;
-  struct stat folder;
-  return dos_calls.stat(host_folder.c_str(), &folder) == 0 && folder.st_size >= 0 &&
-         (size_t{1} << letter_count) <= static_cast<size_t>(folder.st_size) / 256;
-}
-
-// The spelling of the name that DOS sees first, but the upper-case one, found by
-// trying the spellings in byte order: upper case sorts before lower, so with the
-// first letter as the highest bit of the count they come in that order.
-bool find_other_spelling(const std::string& host_folder, const std::string& root,
-                         const std::vector<size_t>& letters, dos_entry& found) {
-  const size_t count = letters.size();
-  std::string spelling = found.dos_name;
-  for (size_t lower_ones = 1; lower_ones < (size_t{1} << count); ++lower_ones) {
-    for (size_t i = 0; i < count; ++i) {
-      const char letter = found.dos_name[letters[i]];
-      spelling[letters[i]] = ((lower_ones >> (count - 1 - i)) & 1) != 0 ? lower_ascii(letter) : letter;
-    }
-    if (visible_status(host_folder + "/" + spelling, root, found.status)) {
-      found.host_name = spelling;
-      return true;
+// The spellings of a DOS name that the host may hold: each letter in either case.
+class dos_name_spellings {
+ public:
+  explicit dos_name_spellings(const std::string& dos_name) : dos_name_(dos_name), spelling_(dos_name) {
+    for (size_t i = 0; i < dos_name.size(); ++i) {
+      if (dos_name[i] >= 'A' && dos_name[i] <= 'Z') letters_.push_back(i);
     }
   }
-  return false;
-}
+
+  // A pass over a big folder costs more than trying each spelling: on the host,
+  // a folder's size grows by about 256 bytes for each few names it holds, and
+  // one failed lookup costs about as much as a pass over that.
+  bool cost_less_than_a_pass_over(const std::string& host_folder) const {
+    constexpr size_t most_letters_tried = 12;
+    if (letters_.size() > most_letters_tried) return false;
+    struct stat folder;
+    return dos_calls.stat(host_folder.c_str(), &folder) == 0 && folder.st_size >= 0 &&
+           (size_t{1} << letters_.size()) <= static_cast<size_t>(folder.st_size) / 256;
+  }
+
+  size_t count() const { return size_t{1} << letters_.size(); }
+
+  // Spelling number n in byte order, 0 being the upper-case one: upper case sorts
+  // before lower, so with the first letter as the highest bit they come in order.
+  const std::string& operator[](size_t n) {
+    const size_t letter_count = letters_.size();
+    for (size_t i = 0; i < letter_count; ++i) {
+      const char letter = dos_name_[letters_[i]];
+      spelling_[letters_[i]] = ((n >> (letter_count - 1 - i)) & 1) != 0 ? lower_ascii(letter) : letter;
+    }
+    return spelling_;
+  }
+
+ private:
+  const std::string& dos_name_;
+  std::string spelling_;
+  std::vector<size_t> letters_;
+};
 
 }  // namespace
 
@@ -148,6 +156,15 @@ std::string dos_located::host_path() const {
 std::vector<dos_entry> dos_entries_named(const std::string& host_folder, const std::string& root,
                                          const std::string& dos_name) {
   std::vector<dos_entry> entries;
+  dos_name_spellings spellings(dos_name);
+  if (spellings.cost_less_than_a_pass_over(host_folder)) {
+    // On a host that ignores letter case every spelling finds the one entry.
+    for (size_t n = 0; n < spellings.count(); ++n) {
+      dos_entry entry{dos_name, spellings[n], {}};
+      if (visible_status(host_folder + "/" + entry.host_name, root, entry.status)) entries.push_back(entry);
+    }
+    return entries;
+  }
   DIR* folder = dos_calls.opendir(host_folder.c_str());
   if (folder == nullptr) return entries;
   while (const dirent* item = dos_calls.readdir(folder)) {
@@ -185,13 +202,19 @@ bool find_dos_entry(const std::string& host_folder, const std::string& root, con
   // the folder need not be read at all.
   found = dos_entry{dos_name, dos_name, {}};
   if (visible_status(host_folder + "/" + dos_name, root, found.status)) return true;
-  // Only letters have other spellings; on a host that ignores letter case none
-  // of them is there either.
-  std::vector<size_t> letters;
-  for (size_t i = 0; i < dos_name.size(); ++i) {
-    if (dos_name[i] >= 'A' && dos_name[i] <= 'Z') letters.push_back(i);
+  // Other spellings one by one, in byte order, the first DOS sees being the one
+  // the listing shows; on a host that ignores letter case none is there either.
+  dos_name_spellings spellings(dos_name);
+  if (spellings.cost_less_than_a_pass_over(host_folder)) {
+    for (size_t n = 1; n < spellings.count(); ++n) {
+      const std::string& spelling = spellings[n];
+      if (visible_status(host_folder + "/" + spelling, root, found.status)) {
+        found.host_name = spelling;
+        return true;
+      }
+    }
+    return false;
   }
-  if (spellings_cost_less_than_a_pass(host_folder, letters.size())) return find_other_spelling(host_folder, root, letters, found);
   const std::vector<dos_entry> twins = dos_entries_named(host_folder, root, dos_name);
   if (twins.empty()) return false;
   found = twins.front();

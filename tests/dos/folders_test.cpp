@@ -1,4 +1,5 @@
 // Deleting, renaming and replacing files, making and removing folders.
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +14,22 @@ using testing_support::write_file;
 namespace {
 
 class DosFolders : public testing_support::dos_fixture {};
+
+// The tools' replace, in a small folder, which DOS reads for the twins of a
+// name, and in one of thousands of names, where it tries each spelling instead.
+class DosReplace : public testing_support::dos_fixture, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    dos_fixture::SetUp();
+    for (int i = 0; i < GetParam(); ++i) write_file(c_drive() / ("FILL" + std::to_string(i) + ".DAT"), "");
+  }
+  std::set<std::string> names_but_the_filling() const {
+    std::set<std::string> names = host_names(c_drive());
+    std::erase_if(names, [](const std::string& name) { return name.starts_with("FILL"); });
+    return names;
+  }
+};
+INSTANTIATE_TEST_SUITE_P(SmallAndBigFolders, DosReplace, ::testing::Values(0, 3000));
 
 TEST_F(DosFolders, RemoveDeletesFilesOnly) {
   write_file(c_drive() / "gone.txt", "x");
@@ -49,7 +66,7 @@ std::vector<std::string> replace_steps;  // the host calls that change the folde
 
 std::string host_file_name(const char* path) { return std::filesystem::path(path).filename().string(); }
 
-TEST_F(DosFolders, ReplacePutsTheNewFileInPlaceInOneStepAndDeletesTheTwinsAfter) {
+TEST_P(DosReplace, PutsTheNewFileInPlaceInOneStepAndDeletesTheTwinsAfter) {
   write_file(c_drive() / "PKUNZ000.$$$", "new");
   write_file(c_drive() / "QELVO.MSG", "old");
   write_file(c_drive() / "qelvo.msg", "a twin");
@@ -69,7 +86,7 @@ TEST_F(DosFolders, ReplacePutsTheNewFileInPlaceInOneStepAndDeletesTheTwinsAfter)
   EXPECT_EQ(replace_steps[0], "rename PKUNZ000.$$$ QELVO.MSG");
   EXPECT_EQ((std::set<std::string>{replace_steps[1], replace_steps[2]}),
             (std::set<std::string>{"delete qelvo.msg", "delete Qelvo.Msg"}));
-  EXPECT_EQ(host_names(c_drive()), (std::set<std::string>{"QELVO.MSG"}));
+  EXPECT_EQ(names_but_the_filling(), (std::set<std::string>{"QELVO.MSG"}));
   EXPECT_EQ(read_file(c_drive() / "QELVO.MSG"), "new");
 
   // a file of that name only in lower case, and none at all
@@ -78,11 +95,11 @@ TEST_F(DosFolders, ReplacePutsTheNewFileInPlaceInOneStepAndDeletesTheTwinsAfter)
   ASSERT_EQ(dos_replace("NEW.$$$", "OTHER.TXT"), 0);
   write_file(c_drive() / "NEW.$$$", "first");
   ASSERT_EQ(dos_replace("NEW.$$$", "FRESH.TXT"), 0);
-  EXPECT_EQ(host_names(c_drive()), (std::set<std::string>{"QELVO.MSG", "OTHER.TXT", "FRESH.TXT"}));
+  EXPECT_EQ(names_but_the_filling(), (std::set<std::string>{"QELVO.MSG", "OTHER.TXT", "FRESH.TXT"}));
   EXPECT_EQ(read_file(c_drive() / "OTHER.TXT"), "newer");
 }
 
-TEST_F(DosFolders, ReplaceRefusesWhatDosWouldNotDeleteAndChangesNothing) {
+TEST_P(DosReplace, RefusesWhatDosWouldNotDeleteAndChangesNothing) {
   write_file(c_drive() / "NEW.$$$", "new");
   write_file(c_drive() / "READONLY.TXT", "kept");
   std::filesystem::permissions(c_drive() / "READONLY.TXT", std::filesystem::perms::owner_read);
@@ -110,6 +127,28 @@ TEST_F(DosFolders, ReplaceRefusesWhatDosWouldNotDeleteAndChangesNothing) {
   EXPECT_EQ(read_file(c_drive() / "READONLY.TXT"), "kept");
   EXPECT_EQ(read_file(c_drive() / "TWIN.TXT"), "kept");
   EXPECT_EQ(read_file(c_drive() / "NEW.$$$"), "new");
+}
+
+// The path with its last name in upper case.
+std::string with_upper_case_name(const char* path) {
+  std::filesystem::path host(path);
+  std::string name = host.filename().string();
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return (host.parent_path() / name).string();
+}
+
+// A host that ignores letter case finds the new file under every spelling of its
+// name, and none of them is a twin to delete.
+TEST_P(DosReplace, OnAHostThatIgnoresLetterCaseTheNewFileStays) {
+  write_file(c_drive() / "NEW.$$$", "new");
+  write_file(c_drive() / "QELVO.MSG", "old");
+  // Such a host, for names stored in upper case, as all of this test's are.
+  dos_calls.lstat = [](const char* path, struct stat* status) {
+    return dos_real_calls.lstat(path, status) == 0 ? 0 : dos_real_calls.lstat(with_upper_case_name(path).c_str(), status);
+  };
+  dos_calls.unlink = [](const char* path) { return dos_real_calls.unlink(with_upper_case_name(path).c_str()); };
+  ASSERT_EQ(dos_replace("NEW.$$$", "QELVO.MSG"), 0);
+  EXPECT_EQ(read_file(c_drive() / "QELVO.MSG"), "new");
 }
 
 TEST_F(DosFolders, MkdirRmdirAndTheCurrentFolder) {
