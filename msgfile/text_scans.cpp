@@ -1,0 +1,59 @@
+// The version text calls of scanner.h, made by the widest set of scans that
+// the processor has, and the calls built on them.
+#include "msgfile/text_scans.h"
+
+#include <cstring>
+
+#include "msgfile/scanner.h"
+
+namespace {
+
+// QELVO_WIDEST_SCANS_SSE2 holds a build to the SSE2 set, for the tests that
+// run it on a processor with AVX2.
+const text_scans* widest_scans() {
+#if defined(QELVO_PORTABLE_SCANS) || !defined(__x86_64__)
+  return &portable_scans::scans;
+#else
+#if !defined(QELVO_WIDEST_SCANS_SSE2)
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt")) {
+    return &avx2_scans::scans;
+  }
+#endif
+  return &sse2_scans::scans;
+#endif
+}
+
+}  // namespace
+
+const text_scans& scans_in_use() {
+  static const text_scans* const chosen = widest_scans();
+  return *chosen;
+}
+
+bool read_body(message_input* file, char* destination) {
+  if (destination == nullptr) return scans_in_use().skip_body(file);
+  return scans_in_use().read_body_up_to(file, destination, static_cast<int>(scanner.body_size) - 1);
+}
+
+bool read_body_up_to(message_input* file, char* destination, int limit) {
+  return scans_in_use().read_body_up_to(file, destination, limit);
+}
+
+void write_body(message_output* out) { scans_in_use().write_body(out); }
+
+void copy_version(message_input* file, int32_t offset, message_output* out) {
+  scans_in_use().copy_version(file, offset, out);
+}
+
+void load_version(message_input* file, int32_t offset) {
+  input_seek(file, offset);
+  read_body(file, scanner.body_buffer);
+}
+
+void load_first_version(message_input* file) {
+  const int32_t resume = input_tell(file);
+  load_version(file, scanner.version_list[0]);
+  input_seek(file, resume);
+}
+
+void write_text(message_output* out, const char* text) { output_write(out, text, std::strlen(text)); }
