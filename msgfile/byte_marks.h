@@ -35,14 +35,16 @@ inline unsigned bytes_equal_to_either(byte_chunk chunk, char c, char d) {
   const __m128i either = _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)), _mm_cmpeq_epi8(chunk, _mm_set1_epi8(d)));
   return static_cast<unsigned>(_mm_movemask_epi8(either));
 }
-// True when any byte of the chunks is c or d: the compares are merged before
-// their marks are taken, the one step that is slow.
-inline bool any_equal_to_either(const byte_chunk* chunks, int count, char c, char d) {
+// True when any byte of the chunks is c, d or e: the compares are merged
+// before their marks are taken, the one step that is slow.
+inline bool any_equal_to_one_of(const byte_chunk* chunks, int count, char c, char d, char e) {
   const __m128i wanted_c = _mm_set1_epi8(c);
   const __m128i wanted_d = _mm_set1_epi8(d);
+  const __m128i wanted_e = _mm_set1_epi8(e);
   __m128i found = _mm_setzero_si128();
   for (int i = 0; i < count; ++i) {
-    found = _mm_or_si128(found, _mm_or_si128(_mm_cmpeq_epi8(chunks[i], wanted_c), _mm_cmpeq_epi8(chunks[i], wanted_d)));
+    const __m128i c_or_d = _mm_or_si128(_mm_cmpeq_epi8(chunks[i], wanted_c), _mm_cmpeq_epi8(chunks[i], wanted_d));
+    found = _mm_or_si128(found, _mm_or_si128(c_or_d, _mm_cmpeq_epi8(chunks[i], wanted_e)));
   }
   return _mm_movemask_epi8(found) != 0;
 }
@@ -68,10 +70,10 @@ inline unsigned bytes_equal_to(byte_chunk chunk, char c) {
 inline unsigned bytes_equal_to_either(byte_chunk chunk, char c, char d) {
   return bytes_equal_to(chunk, c) | bytes_equal_to(chunk, d);
 }
-// True when any byte of the chunks is c or d.
-inline bool any_equal_to_either(const byte_chunk* chunks, int count, char c, char d) {
+// True when any byte of the chunks is c, d or e.
+inline bool any_equal_to_one_of(const byte_chunk* chunks, int count, char c, char d, char e) {
   for (int i = 0; i < count; ++i) {
-    if (bytes_equal_to_either(chunks[i], c, d) != 0) return true;
+    if ((bytes_equal_to_either(chunks[i], c, d) | bytes_equal_to(chunks[i], e)) != 0) return true;
   }
   return false;
 }
@@ -101,12 +103,14 @@ class window_of_64 {
     return marks_of(_mm256_or_si256(equal_to(c, low_), equal_to(d, low_)),
                     _mm256_or_si256(equal_to(c, high_), equal_to(d, high_)));
   }
-  // True when some byte is c or d: cheaper than their marks.
-  bool has_either(char c, char d) const {
-    const __m256i found = _mm256_or_si256(_mm256_or_si256(equal_to(c, low_), equal_to(d, low_)),
-                                          _mm256_or_si256(equal_to(c, high_), equal_to(d, high_)));
+  // True when some byte is c, d or e: cheaper than their marks.
+  bool has_one_of(char c, char d, char e) const {
+    const __m256i low = _mm256_or_si256(_mm256_or_si256(equal_to(c, low_), equal_to(d, low_)), equal_to(e, low_));
+    const __m256i high = _mm256_or_si256(_mm256_or_si256(equal_to(c, high_), equal_to(d, high_)), equal_to(e, high_));
+    const __m256i found = _mm256_or_si256(low, high);
     return _mm256_testz_si256(found, found) == 0;
   }
+  bool has_either(char c, char d) const { return has_one_of(c, d, d); }
 
  private:
   static __m256i equal_to(char c, __m256i bytes) { return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(c)); }
@@ -135,8 +139,9 @@ class window_of_64 {
     for (int i = 0; i < 4; ++i) marks |= static_cast<uint64_t>(bytes_equal_to_either(chunks_[i], c, d)) << (16 * i);
     return marks;
   }
-  // True when some byte is c or d: cheaper than their marks.
-  bool has_either(char c, char d) const { return any_equal_to_either(chunks_, 4, c, d); }
+  // True when some byte is c, d or e: cheaper than their marks.
+  bool has_one_of(char c, char d, char e) const { return any_equal_to_one_of(chunks_, 4, c, d, e); }
+  bool has_either(char c, char d) const { return has_one_of(c, d, d); }
 
  private:
   byte_chunk chunks_[4];

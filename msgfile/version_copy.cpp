@@ -43,8 +43,18 @@ struct window_changes {
 // tilde takes, so that a CR LF is kept whole.
 window_changes changes_in(const unsigned char* from) {
   const window_of_64 window(from);
-  const text_in_window text(window);
   window_changes changes;
+  // Most windows of most texts: no tilde, "}" or NUL, and every CR the one of
+  // a CR LF inside the window. Nothing in them changes.
+  if (!window.has_one_of('~', '}', '\0')) {
+    const uint64_t returns = window.marks('\r');
+    if (returns << 1 == window.marks('\n') && returns >> 63 == 0) {
+      changes.length = window_bytes;
+      changes.stored = ~returns;
+      return changes;
+    }
+  }
+  const text_in_window text(window);
   changes.closed = text.closed;
   changes.length = text.length;
   uint64_t inside = text.inside;
