@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(QELVO_SCANS_FOR_SSE2) || defined(QELVO_SCANS_FOR_AVX2)
+#if defined(QELVO_SCANS_FOR_SSE2) || defined(QELVO_SCANS_FOR_AVX2) || defined(QELVO_SCANS_FOR_AVX512)
+#define SCANS_HAVE_SSE2
 #include <immintrin.h>
 #endif
 
@@ -19,7 +20,7 @@ namespace scans_for_this_set {
 
 // SSE2 compares sixteen bytes in one step; the plain C++ set gives the same
 // marks a byte at a time.
-#if defined(QELVO_SCANS_FOR_SSE2) || defined(QELVO_SCANS_FOR_AVX2)
+#if defined(SCANS_HAVE_SSE2)
 
 using byte_chunk = __m128i;
 
@@ -84,11 +85,36 @@ inline bool any_equal_to_one_of(const byte_chunk* chunks, int count, char c, cha
 // the copy. A test of the count would cost more than the moves: where the
 // runs between changed bytes are copied, it cannot be foreseen.
 inline char* copy_up_to_64(char* to, const unsigned char* from, int bytes) {
+#if defined(QELVO_SCANS_FOR_AVX512)
+  _mm512_storeu_si512(to, _mm512_loadu_si512(from));
+#elif defined(QELVO_SCANS_FOR_AVX2)
+  for (int i = 0; i < 64; i += 32) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)));
+  }
+#else
   for (int i = 0; i < 64; i += 16) store_chunk(to + i, load_chunk(from + i));
+#endif
   return to + bytes;
 }
 
-#if defined(QELVO_SCANS_FOR_AVX2)
+#if defined(QELVO_SCANS_FOR_AVX512)
+// 64 bytes loaded once into one register, compared with a character in one
+// step that gives their marks.
+class window_of_64 {
+ public:
+  explicit window_of_64(const unsigned char* from) : bytes_(_mm512_loadu_si512(from)) {}
+  // Bit i is set where byte i is c.
+  uint64_t marks(char c) const { return _mm512_cmpeq_epi8_mask(bytes_, _mm512_set1_epi8(c)); }
+  // Bit i is set where byte i is c or d.
+  uint64_t marks(char c, char d) const { return marks(c) | marks(d); }
+  // True when some byte is c, d or e.
+  bool has_one_of(char c, char d, char e) const { return (marks(c) | marks(d) | marks(e)) != 0; }
+  bool has_either(char c, char d) const { return marks(c, d) != 0; }
+
+ private:
+  __m512i bytes_;
+};
+#elif defined(QELVO_SCANS_FOR_AVX2)
 // 64 bytes loaded once, in two halves of 32, for the several characters they
 // are searched for.
 class window_of_64 {
@@ -189,7 +215,7 @@ struct text_in_window {
 // The number of marks. The x86-64 baseline has no instruction for it, and the
 // library's routine costs a call per window; every processor with AVX2 has one.
 inline int count_marks(uint64_t marks) {
-#if defined(QELVO_SCANS_FOR_AVX2)
+#if defined(QELVO_SCANS_FOR_AVX2) || defined(QELVO_SCANS_FOR_AVX512)
   return static_cast<int>(_mm_popcnt_u64(marks));
 #else
   marks -= (marks >> 1) & 0x5555555555555555u;

@@ -8,17 +8,27 @@
 
 namespace {
 
-// QELVO_WIDEST_SCANS_SSE2 holds a build to the SSE2 set, for the tests that
-// run it on a processor with AVX2.
+// The sets in order of width. QELVO_WIDEST_SCANS_SSE2 and
+// QELVO_WIDEST_SCANS_AVX2 hold a build to that set, for the tests that run it
+// on a processor with a wider one.
+enum class scan_width { sse2, avx2, avx512 };
+#if defined(QELVO_WIDEST_SCANS_SSE2)
+constexpr scan_width widest_built = scan_width::sse2;
+#elif defined(QELVO_WIDEST_SCANS_AVX2)
+constexpr scan_width widest_built = scan_width::avx2;
+#else
+constexpr scan_width widest_built = scan_width::avx512;
+#endif
+
 const text_scans* widest_scans() {
 #if defined(QELVO_PORTABLE_SCANS) || !defined(__x86_64__)
   return &portable_scans::scans;
 #else
-#if !defined(QELVO_WIDEST_SCANS_SSE2)
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt")) {
-    return &avx2_scans::scans;
-  }
-#endif
+  const bool has_avx2 =
+      __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
+  const bool has_avx512 = has_avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  if (has_avx512 && widest_built >= scan_width::avx512) return &avx512_scans::scans;
+  if (has_avx2 && widest_built >= scan_width::avx2) return &avx2_scans::scans;
   return &sse2_scans::scans;
 #endif
 }

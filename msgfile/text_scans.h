@@ -9,7 +9,7 @@
 // What a set does, as scanner.h says of read_body, read_body_up_to, write_body
 // and copy_version; skip_body is read_body without a destination.
 struct text_scans {
-  const char* name;  // "avx2", "sse2" or "portable", for the tests
+  const char* name;  // "avx512", "avx2", "sse2" or "portable", for the tests
   bool (*skip_body)(message_input* file);
   bool (*read_body_up_to)(message_input* file, char* destination, int limit);
   void (*write_body)(message_output* out);
@@ -25,6 +25,9 @@ namespace sse2_scans {
 extern const text_scans scans;
 }
 namespace avx2_scans {
+extern const text_scans scans;
+}
+namespace avx512_scans {
 extern const text_scans scans;
 }
 

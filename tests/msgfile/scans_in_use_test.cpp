@@ -11,8 +11,9 @@ namespace {
 // The set that this processor gives a build with every set in it.
 std::string widest_set_of_this_processor() {
 #if defined(__x86_64__)
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt")) return "avx2";
-  return "sse2";
+  if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("bmi") || !__builtin_cpu_supports("popcnt")) return "sse2";
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) return "avx512";
+  return "avx2";
 #else
   return "portable";
 #endif
