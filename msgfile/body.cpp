@@ -1,12 +1,16 @@
 // Version texts: reading them with their escapes undone and CRs removed, and
-// writing them back with CR LF line ends and escapes added.
+// writing them back with CR LF line ends and escapes added; built for each
+// instruction set of scan_isa.h.
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
 #include "msgfile/byte_marks.h"
 #include "msgfile/scanner.h"
+#include "msgfile/scan_isa.h"
 
+SCANS_TARGET_BEGIN
+namespace scans_for_this_set {
 namespace {
 
 // "~" before one of these stands for the character alone.
@@ -26,6 +30,8 @@ unsigned special_marks(byte_chunk chunk) {
 const unsigned char* find_closing_brace(const unsigned char* from, const unsigned char* end, bool* escaped) {
   for (; end - from >= 64; from += 64) {
     const window_of_64 window(from);
+    // Most windows of a text hold neither: nothing to work out.
+    if (!*escaped && !window.has_either('}', '~')) continue;
     const uint64_t closing = window.marks('}') & ~escaped_marks(window.marks('~'), escaped);
     if (closing != 0) return from + std::countr_zero(closing);
   }
@@ -41,8 +47,10 @@ const unsigned char* find_closing_brace(const unsigned char* from, const unsigne
   return end;
 }
 
+}  // namespace
+
 // A skipped text only needs its end: the first "}" that no tilde escapes.
-bool skip_body(message_input* file) {
+bool skip_version_text(message_input* file) {
   bool escaped = false;  // the next byte is taken by a tilde
   for (;;) {
     if (file->next == file->block_length && !fill_input(file)) return false;
@@ -55,6 +63,8 @@ bool skip_body(message_input* file) {
     file->next = file->block_length;
   }
 }
+
+namespace {
 
 // The text being gathered: characters beyond limit are dropped without notice.
 struct body_text {
@@ -161,12 +171,7 @@ bool needs_more_than_itself(char c) { return c == '\n' || c == '}' || c == '~'; 
 
 }  // namespace
 
-bool read_body(message_input* file, char* destination) {
-  if (destination == nullptr) return skip_body(file);
-  return read_body_up_to(file, destination, static_cast<int>(scanner.body_size) - 1);
-}
-
-bool read_body_up_to(message_input* file, char* destination, int limit) {
+bool read_version_text(message_input* file, char* destination, int limit) {
   body_text text{destination, limit};
   bool closed = false;
   for (;;) {
@@ -193,20 +198,7 @@ bool read_body_up_to(message_input* file, char* destination, int limit) {
   return closed;
 }
 
-void load_version(message_input* file, int32_t offset) {
-  input_seek(file, offset);
-  read_body(file, scanner.body_buffer);
-}
-
-void load_first_version(message_input* file) {
-  const int32_t resume = input_tell(file);
-  load_version(file, scanner.version_list[0]);
-  input_seek(file, resume);
-}
-
-void write_text(message_output* out, const char* text) { output_write(out, text, std::strlen(text)); }
-
-void write_body(message_output* out) {
+void write_body_buffer(message_output* out) {
   // Sixteen bytes at a time while they lie inside body_buffer and the block
   // has room for them and a pair: the NUL is found with the characters that
   // need more than themselves, and the bytes put past it are overwritten.
@@ -243,3 +235,6 @@ void write_body(message_output* out) {
   }
   out->length = length;
 }
+
+}  // namespace scans_for_this_set
+SCANS_TARGET_END

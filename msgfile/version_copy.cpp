@@ -1,9 +1,19 @@
 // A version text taken from a file to the output. Reading it undoes its
 // escapes and drops its CRs, and writing it adds them again; that gives back
 // the bytes of the file but for a few, so the runs between those go out as
-// they are and only those few are worked on.
+// they are and only those few are worked on. Built for each instruction set
+// of scan_isa.h, where the set's table is.
 #include "msgfile/byte_marks.h"
 #include "msgfile/scanner.h"
+#include "msgfile/scan_isa.h"
+
+SCANS_TARGET_BEGIN
+namespace scans_for_this_set {
+
+// The scans of body.cpp in the same set.
+bool skip_version_text(message_input* file);
+bool read_version_text(message_input* file, char* destination, int limit);
+void write_body_buffer(message_output* out);
 
 namespace {
 
@@ -33,8 +43,18 @@ struct window_changes {
 // tilde takes, so that a CR LF is kept whole.
 window_changes changes_in(const unsigned char* from) {
   const window_of_64 window(from);
-  const text_in_window text(window);
   window_changes changes;
+  // Most windows of most texts: no tilde, "}" or NUL, and every CR the one of
+  // a CR LF inside the window. Nothing in them changes.
+  if (!window.has_one_of('~', '}', '\0')) {
+    const uint64_t returns = window.marks('\r');
+    if (returns << 1 == window.marks('\n') && returns >> 63 == 0) {
+      changes.length = window_bytes;
+      changes.stored = ~returns;
+      return changes;
+    }
+  }
+  const text_in_window text(window);
   changes.closed = text.closed;
   changes.length = text.length;
   uint64_t inside = text.inside;
@@ -119,7 +139,7 @@ void put_changed_window(const unsigned char* from, int end, uint64_t changed, ui
 
 }  // namespace
 
-void copy_version(message_input* file, int32_t offset, message_output* out) {
+void copy_version_text(message_input* file, int32_t offset, message_output* out) {
   input_seek(file, offset);
   // Reading keeps this many characters; the rest of a longer text is read past.
   int room = static_cast<int>(scanner.body_size) - 1;
@@ -159,10 +179,15 @@ void copy_version(message_input* file, int32_t offset, message_output* out) {
     }
     write_run();
     // What is left of the text up to its "}" does not go out.
-    read_body(file, nullptr);
+    skip_version_text(file);
     return;
   }
   // The last bytes of a file whose text has no "}", read and written as such.
-  read_body_up_to(file, scanner.body_buffer, room);
-  write_body(out);
+  read_version_text(file, scanner.body_buffer, room);
+  write_body_buffer(out);
 }
+
+extern const text_scans scans = {scans_set_name, skip_version_text, read_version_text, write_body_buffer, copy_version_text};
+
+}  // namespace scans_for_this_set
+SCANS_TARGET_END

@@ -1,0 +1,49 @@
+// The instruction set that this build of the version text scans is for: the
+// build compiles byte_marks.h, body.cpp and version_copy.cpp once with
+// QELVO_SCANS_FOR_AVX512 (AVX-512BW), once with QELVO_SCANS_FOR_AVX2, once with
+// QELVO_SCANS_FOR_SSE2 and once with neither (plain C++), each into a
+// namespace of its own, and text_scans.cpp chooses one set by what the
+// processor has.
+//
+// The wider sets are compiled for their instructions by a pragma around their
+// own code only, never by the build's options: the headers' inline functions
+// and the library's templates are then the same in every build, and none of
+// them can carry an instruction that the processor may lack.
+#pragma once
+
+#include "msgfile/text_scans.h"
+
+#if defined(QELVO_SCANS_FOR_AVX512)
+#define scans_for_this_set avx512_scans
+#define scans_set_name "avx512"
+#if defined(__clang__)
+#define SCANS_TARGET_BEGIN \
+  _Pragma("clang attribute push(__attribute__((target(\"avx512f,avx512bw,avx2,bmi,popcnt\"))), apply_to = function)")
+#define SCANS_TARGET_END _Pragma("clang attribute pop")
+#else
+#define SCANS_TARGET_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx512f,avx512bw,avx2,bmi,popcnt\")")
+#define SCANS_TARGET_END _Pragma("GCC pop_options")
+#endif
+#elif defined(QELVO_SCANS_FOR_AVX2)
+#define scans_for_this_set avx2_scans
+#define scans_set_name "avx2"
+#if defined(__clang__)
+#define SCANS_TARGET_BEGIN \
+  _Pragma("clang attribute push(__attribute__((target(\"avx2,bmi,popcnt\"))), apply_to = function)")
+#define SCANS_TARGET_END _Pragma("clang attribute pop")
+#else
+#define SCANS_TARGET_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx2,bmi,popcnt\")")
+#define SCANS_TARGET_END _Pragma("GCC pop_options")
+#endif
+#else
+#if defined(QELVO_SCANS_FOR_SSE2)
+#define scans_for_this_set sse2_scans
+#define scans_set_name "sse2"
+#else
+#define scans_for_this_set portable_scans
+#define scans_set_name "portable"
+#endif
+// SSE2 is part of every x86-64 processor: the build's own options have it.
+#define SCANS_TARGET_BEGIN
+#define SCANS_TARGET_END
+#endif
