@@ -1,7 +1,10 @@
 // mergemsg on a pair of about 49 MB a file against what the disk needs for it
 // at the least, reading both inputs once and writing the output once
 // (cat OLD >/dev/null; cat NEW >OUT): once with texts whose bytes read back as
-// they are, once with texts full of escapes that reading and writing change.
+// they are, once with texts full of escapes that reading and writing change;
+// each with its inputs in the page cache as they were written and as the disk
+// gives them.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -68,12 +71,26 @@ void write_message_file(const std::filesystem::path& path, const pair_kind& kind
   }
 }
 
-void measure_pair(const std::filesystem::path& folder, const pair_kind& kind) {
-  write_message_file(folder / "OLD.MSG", kind, false);
-  write_message_file(folder / "NEW.MSG", kind, true);
+// Drops a file's pages from the page cache and reads it once, so that the cache
+// holds it as it holds a file read from the disk (in large pages, where the
+// file system reads in them) and no longer as the writes that made it left it.
+void read_again_from_disk(const std::filesystem::path& path) {
+  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0 || fsync(file) != 0 || posix_fadvise(file, 0, 0, POSIX_FADV_DONTNEED) != 0) {
+    std::fprintf(stderr, "bench_msgfile_mergemsg_ratio: %s cannot be read again from the disk\n", path.c_str());
+    std::exit(1);
+  }
+  static char block[1 << 16];
+  while (read(file, block, sizeof block) > 0) {
+  }
+  close(file);
+}
+
+// mergemsg against the copy on the pair as it stands in the page cache.
+void measure_rounds(const std::filesystem::path& folder, const pair_kind& kind, const char* inputs) {
   const std::vector<std::string> mergemsg{MERGEMSG_PROGRAM, "C:\\OLD.MSG", "C:\\NEW.MSG", "C:\\OUT.MSG", "Deutsch/ANSI"};
   const std::vector<std::string> copy{"/bin/sh", "-c", "cat OLD.MSG >/dev/null; cat NEW.MSG >COPY.MSG"};
-  // Both inputs in the page cache and the output there once before the first round.
+  // The output there once before the first round, as the copy's.
   run_program(folder.string(), mergemsg);
   run_program(folder.string(), copy);
   std::vector<double> merge_times, copy_times, ratios;
@@ -87,13 +104,27 @@ void measure_pair(const std::filesystem::path& folder, const pair_kind& kind) {
     peak = std::max(peak, merged.peak_kilobytes);
   }
   const double ratio = median(ratios);
-  const auto megabytes = [&](const char* name) { return static_cast<double>(std::filesystem::file_size(folder / name)) / 1e6; };
-  std::printf("%s: old %.1f MB, new %.1f MB, output %.1f MB; median of %d interleaved runs\n", kind.name,
-              megabytes("OLD.MSG"), megabytes("NEW.MSG"), megabytes("OUT.MSG"), rounds);
-  std::printf("  mergemsg                 %8.1f ms   peak RSS %6ld KB\n", median(merge_times) * 1e3, peak);
-  std::printf("  read both, write once    %8.1f ms\n", median(copy_times) * 1e3);
-  std::printf("  mergemsg / copy          %8.2f      (goal: at most %.1f, %s)\n", ratio, kind.goal,
+  std::printf("  inputs %s\n", inputs);
+  std::printf("    mergemsg               %8.1f ms   peak RSS %6ld KB\n", median(merge_times) * 1e3, peak);
+  std::printf("    read both, write once  %8.1f ms\n", median(copy_times) * 1e3);
+  std::printf("    mergemsg / copy        %8.2f      (goal: at most %.1f, %s)\n", ratio, kind.goal,
               ratio <= kind.goal ? "met" : "missed");
+}
+
+// The pair in the page cache twice over: as its writing left it (pages of 4 KB
+// on most file systems), and as the disk gives it, which is how an operator's
+// file of some age is read. mergemsg reads the old file twice, so the first
+// weighs on it more than on the copy.
+void measure_pair(const std::filesystem::path& folder, const pair_kind& kind) {
+  write_message_file(folder / "OLD.MSG", kind, false);
+  write_message_file(folder / "NEW.MSG", kind, true);
+  const auto megabytes = [&](const char* name) { return static_cast<double>(std::filesystem::file_size(folder / name)) / 1e6; };
+  std::printf("%s: old %.1f MB, new %.1f MB; medians of %d interleaved runs\n", kind.name, megabytes("OLD.MSG"),
+              megabytes("NEW.MSG"), rounds);
+  measure_rounds(folder, kind, "as just written");
+  read_again_from_disk(folder / "OLD.MSG");
+  read_again_from_disk(folder / "NEW.MSG");
+  measure_rounds(folder, kind, "as read from the disk");
 }
 
 }  // namespace
