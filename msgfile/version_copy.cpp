@@ -3,6 +3,8 @@
 // the bytes of the file but for a few, so the runs between those go out as
 // they are and only those few are worked on. Built for each instruction set
 // of scan_isa.h, where the set's table is.
+#include <algorithm>
+
 #include "msgfile/byte_marks.h"
 #include "msgfile/scanner.h"
 #include "msgfile/scan_isa.h"
@@ -107,20 +109,28 @@ int early_end(const window_changes& changes, int stored, int room) {
   return nuls != 0 ? std::countr_zero(nuls) : end;
 }
 
+// The changes of a window that put_changed_bytes takes with no test of how
+// many there are: most windows have fewer, and a loop whose count varies by
+// window costs a mispredicted branch in nearly every one.
+constexpr int changes_without_test = 4;
+
 // Puts the window's first end bytes, of which the marked ones change, at to
 // and returns the end of what it put. The runs between them go as they are,
 // with no branch on which change it is: the byte put before one is
-// overwritten where the change is a drop.
+// overwritten where the change is a drop. The marks lie below end.
 char* put_changed_bytes(const unsigned char* from, int end, uint64_t changed, uint64_t dropped, char* to) {
   const unsigned char* source = from;  // the next byte to go
-  for (; changed != 0; changed &= changed - 1) {
-    const unsigned place = static_cast<unsigned>(std::countr_zero(changed));
-    const uint64_t drop = dropped >> place & 1;
+  const auto put_run_and_change = [&](uint64_t change) {
+    // A change missing from the first ones stands at end and adds nothing.
+    const int place = std::min(std::countr_zero(change), end);
+    const bool drop = (dropped & change) != 0;
     to = copy_up_to_64(to, source, static_cast<int>(from + place - source));
     *to = added_before[from[place] == '\n'];
-    to += 1 - drop;
+    to += change != 0 && !drop;
     source = from + place + drop;
-  }
+  };
+  for (int i = 0; i < changes_without_test; ++i, changed &= changed - 1) put_run_and_change(changed & -changed);
+  for (; changed != 0; changed &= changed - 1) put_run_and_change(changed & -changed);
   return copy_up_to_64(to, source, static_cast<int>(from + end - source));
 }
 
