@@ -109,6 +109,38 @@ int early_end(const window_changes& changes, int stored, int room) {
   return nuls != 0 ? std::countr_zero(nuls) : end;
 }
 
+#if defined(QELVO_SCANS_FOR_AVX512)
+// Puts up to 32 bytes, count of them going out, at to with the marked ones
+// preceded by one more, and returns the end of what it put. The bytes are
+// spread over 64 with a hole before each marked one, which then takes its
+// CR before a LF, a tilde before anything else.
+char* put_spread(char* to, __m512i bytes, uint32_t preceded, int count) {
+  // A marked byte takes two places, the hole's and its own; any other one.
+  constexpr uint64_t first_of_pairs = 0x5555555555555555u;
+  const uint64_t places = _pdep_u64(preceded, first_of_pairs) | ~first_of_pairs;
+  const uint64_t byte_places = _pext_u64(~first_of_pairs, places);
+  const __m512i spread = _mm512_maskz_expand_epi8(byte_places, bytes);
+  const uint64_t holes = ~byte_places;
+  const uint64_t returns = holes & _mm512_cmpeq_epi8_mask(spread, _mm512_set1_epi8('\n')) >> 1;
+  const __m512i filled = _mm512_mask_blend_epi8(holes, spread, _mm512_set1_epi8('~'));
+  _mm512_storeu_si512(to, _mm512_mask_blend_epi8(returns, filled, _mm512_set1_epi8('\r')));
+  return to + count + count_marks(preceded);
+}
+
+// Puts the window's first end bytes, of which the marked ones change, at to
+// and returns the end of what it put: in registers, with no branch on the
+// number of changes. The bytes that go are compressed together, then spread
+// in two halves of 32. The changed marks lie below end.
+char* put_changed_bytes(const unsigned char* from, int end, uint64_t changed, uint64_t dropped, char* to) {
+  const uint64_t going = ~dropped & marks_below(end);
+  const __m512i kept = _mm512_maskz_compress_epi8(going, _mm512_loadu_si512(from));
+  const int kept_count = count_marks(going);
+  const uint64_t preceded = _pext_u64(changed & ~dropped, going);
+  to = put_spread(to, kept, static_cast<uint32_t>(preceded), std::min(kept_count, 32));
+  const __m512i upper_half = _mm512_shuffle_i64x2(kept, kept, _MM_SHUFFLE(3, 2, 3, 2));
+  return put_spread(to, upper_half, static_cast<uint32_t>(preceded >> 32), std::max(kept_count - 32, 0));
+}
+#else
 // The changes of a window that put_changed_bytes takes with no test of how
 // many there are: most windows have fewer, and a loop whose count varies by
 // window costs a mispredicted branch in nearly every one.
@@ -133,6 +165,7 @@ char* put_changed_bytes(const unsigned char* from, int end, uint64_t changed, ui
   for (; changed != 0; changed &= changed - 1) put_run_and_change(changed & -changed);
   return copy_up_to_64(to, source, static_cast<int>(from + end - source));
 }
+#endif
 
 // The same into the output's block. By the block's end the bytes go by way
 // of a buffer of their own, so that the block is still written whole.
