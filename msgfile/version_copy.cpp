@@ -86,10 +86,6 @@ window_changes changes_in(const unsigned char* from) {
   return changes;
 }
 
-// What goes out before a byte that needs one more: a tilde before a tilde,
-// a CR before a LF.
-constexpr char added_before[2] = {'~', '\r'};
-
 // The marks below bit count.
 uint64_t marks_below(int count) { return count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1; }
 
@@ -142,9 +138,9 @@ char* put_changed_bytes(const unsigned char* from, int end, uint64_t changed, ui
 }
 #else
 // The changes of a window that put_changed_bytes takes with no test of how
-// many there are: most windows have fewer, and a loop whose count varies by
+// many there are: most windows have no more, and a loop whose count varies by
 // window costs a mispredicted branch in nearly every one.
-constexpr int changes_without_test = 4;
+constexpr int changes_without_test = 3;
 
 // Puts the window's first end bytes, of which the marked ones change, at to
 // and returns the end of what it put. The runs between them go as they are,
@@ -154,12 +150,11 @@ char* put_changed_bytes(const unsigned char* from, int end, uint64_t changed, ui
   const unsigned char* source = from;  // the next byte to go
   const auto put_run_and_change = [&](uint64_t change) {
     // A change missing from the first ones stands at end and adds nothing.
-    const int place = std::min(std::countr_zero(change), end);
-    const bool drop = (dropped & change) != 0;
-    to = copy_up_to_64(to, source, static_cast<int>(from + place - source));
-    *to = added_before[from[place] == '\n'];
-    to += change != 0 && !drop;
-    source = from + place + drop;
+    const unsigned char* const changing = from + std::min(std::countr_zero(change), end);
+    to = copy_up_to_64(to, source, static_cast<int>(changing - source));
+    *to = *changing == '\n' ? '\r' : '~';  // a CR before a LF, a tilde before a tilde
+    to += (change & ~dropped) != 0;
+    source = changing + ((change & dropped) != 0);
   };
   for (int i = 0; i < changes_without_test; ++i, changed &= changed - 1) put_run_and_change(changed & -changed);
   for (; changed != 0; changed &= changed - 1) put_run_and_change(changed & -changed);
