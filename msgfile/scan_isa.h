@@ -1,9 +1,9 @@
 // The instruction set that this build of the version text scans is for: the
 // build compiles byte_marks.h, body.cpp and version_copy.cpp once with
-// QELVO_SCANS_FOR_AVX512 (AVX-512BW), once with QELVO_SCANS_FOR_AVX2, once with
-// QELVO_SCANS_FOR_SSE2 and once with neither (plain C++), each into a
-// namespace of its own, and text_scans.cpp chooses one set by what the
-// processor has.
+// QELVO_SCANS_FOR_AVX512 (AVX-512BW with VBMI2 and BMI2), once with
+// QELVO_SCANS_FOR_AVX2, once with QELVO_SCANS_FOR_SSE2 and once with neither
+// (plain C++), each into a namespace of its own, and text_scans.cpp chooses
+// one set by what the processor has.
 //
 // The wider sets are compiled for their instructions by a pragma around their
 // own code only, never by the build's options: the headers' inline functions
@@ -18,10 +18,10 @@
 #define scans_set_name "avx512"
 #if defined(__clang__)
 #define SCANS_TARGET_BEGIN \
-  _Pragma("clang attribute push(__attribute__((target(\"avx512f,avx512bw,avx2,bmi,popcnt\"))), apply_to = function)")
+  _Pragma("clang attribute push(__attribute__((target(\"avx512f,avx512bw,avx512vbmi2,avx2,bmi,bmi2,popcnt\"))), apply_to = function)")
 #define SCANS_TARGET_END _Pragma("clang attribute pop")
 #else
-#define SCANS_TARGET_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx512f,avx512bw,avx2,bmi,popcnt\")")
+#define SCANS_TARGET_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx512f,avx512bw,avx512vbmi2,avx2,bmi,bmi2,popcnt\")")
 #define SCANS_TARGET_END _Pragma("GCC pop_options")
 #endif
 #elif defined(QELVO_SCANS_FOR_AVX2)

@@ -26,7 +26,8 @@ const text_scans* widest_scans() {
 #else
   const bool has_avx2 =
       __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
-  const bool has_avx512 = has_avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  const bool has_avx512 = has_avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                          __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2");
   if (has_avx512 && widest_built >= scan_width::avx512) return &avx512_scans::scans;
   if (has_avx2 && widest_built >= scan_width::avx2) return &avx2_scans::scans;
   return &sse2_scans::scans;

@@ -3,6 +3,8 @@
 // the bytes of the file but for a few, so the runs between those go out as
 // they are and only those few are worked on. Built for each instruction set
 // of scan_isa.h, where the set's table is.
+#include <algorithm>
+
 #include "msgfile/byte_marks.h"
 #include "msgfile/scanner.h"
 #include "msgfile/scan_isa.h"
@@ -84,10 +86,6 @@ window_changes changes_in(const unsigned char* from) {
   return changes;
 }
 
-// What goes out before a byte that needs one more: a tilde before a tilde,
-// a CR before a LF.
-constexpr char added_before[2] = {'~', '\r'};
-
 // The marks below bit count.
 uint64_t marks_below(int count) { return count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1; }
 
@@ -107,22 +105,62 @@ int early_end(const window_changes& changes, int stored, int room) {
   return nuls != 0 ? std::countr_zero(nuls) : end;
 }
 
+#if defined(QELVO_SCANS_FOR_AVX512)
+// Puts up to 32 bytes, count of them going out, at to with the marked ones
+// preceded by one more, and returns the end of what it put. The bytes are
+// spread over 64 with a hole before each marked one, which then takes its
+// CR before a LF, a tilde before anything else.
+char* put_spread(char* to, __m512i bytes, uint32_t preceded, int count) {
+  // A marked byte takes two places, the hole's and its own; any other one.
+  constexpr uint64_t first_of_pairs = 0x5555555555555555u;
+  const uint64_t places = _pdep_u64(preceded, first_of_pairs) | ~first_of_pairs;
+  const uint64_t byte_places = _pext_u64(~first_of_pairs, places);
+  const __m512i spread = _mm512_maskz_expand_epi8(byte_places, bytes);
+  const uint64_t holes = ~byte_places;
+  const uint64_t returns = holes & _mm512_cmpeq_epi8_mask(spread, _mm512_set1_epi8('\n')) >> 1;
+  const __m512i filled = _mm512_mask_blend_epi8(holes, spread, _mm512_set1_epi8('~'));
+  _mm512_storeu_si512(to, _mm512_mask_blend_epi8(returns, filled, _mm512_set1_epi8('\r')));
+  return to + count + count_marks(preceded);
+}
+
+// Puts the window's first end bytes, of which the marked ones change, at to
+// and returns the end of what it put: in registers, with no branch on the
+// number of changes. The bytes that go are compressed together, then spread
+// in two halves of 32. The changed marks lie below end.
+char* put_changed_bytes(const unsigned char* from, int end, uint64_t changed, uint64_t dropped, char* to) {
+  const uint64_t going = ~dropped & marks_below(end);
+  const __m512i kept = _mm512_maskz_compress_epi8(going, _mm512_loadu_si512(from));
+  const int kept_count = count_marks(going);
+  const uint64_t preceded = _pext_u64(changed & ~dropped, going);
+  to = put_spread(to, kept, static_cast<uint32_t>(preceded), std::min(kept_count, 32));
+  const __m512i upper_half = _mm512_shuffle_i64x2(kept, kept, _MM_SHUFFLE(3, 2, 3, 2));
+  return put_spread(to, upper_half, static_cast<uint32_t>(preceded >> 32), std::max(kept_count - 32, 0));
+}
+#else
+// The changes of a window that put_changed_bytes takes with no test of how
+// many there are: most windows have no more, and a loop whose count varies by
+// window costs a mispredicted branch in nearly every one.
+constexpr int changes_without_test = 3;
+
 // Puts the window's first end bytes, of which the marked ones change, at to
 // and returns the end of what it put. The runs between them go as they are,
 // with no branch on which change it is: the byte put before one is
-// overwritten where the change is a drop.
+// overwritten where the change is a drop. The marks lie below end.
 char* put_changed_bytes(const unsigned char* from, int end, uint64_t changed, uint64_t dropped, char* to) {
   const unsigned char* source = from;  // the next byte to go
-  for (; changed != 0; changed &= changed - 1) {
-    const unsigned place = static_cast<unsigned>(std::countr_zero(changed));
-    const uint64_t drop = dropped >> place & 1;
-    to = copy_up_to_64(to, source, static_cast<int>(from + place - source));
-    *to = added_before[from[place] == '\n'];
-    to += 1 - drop;
-    source = from + place + drop;
-  }
+  const auto put_run_and_change = [&](uint64_t change) {
+    // A change missing from the first ones stands at end and adds nothing.
+    const unsigned char* const changing = from + std::min(std::countr_zero(change), end);
+    to = copy_up_to_64(to, source, static_cast<int>(changing - source));
+    *to = *changing == '\n' ? '\r' : '~';  // a CR before a LF, a tilde before a tilde
+    to += (change & ~dropped) != 0;
+    source = changing + ((change & dropped) != 0);
+  };
+  for (int i = 0; i < changes_without_test; ++i, changed &= changed - 1) put_run_and_change(changed & -changed);
+  for (; changed != 0; changed &= changed - 1) put_run_and_change(changed & -changed);
   return copy_up_to_64(to, source, static_cast<int>(from + end - source));
 }
+#endif
 
 // The same into the output's block. By the block's end the bytes go by way
 // of a buffer of their own, so that the block is still written whole.

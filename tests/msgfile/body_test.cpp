@@ -223,11 +223,22 @@ TEST_F(CopiedVersions, WriteWhatReadingAndWritingWould) {
   set_body_buffer_size(16384);
   // Texts whose bytes come back as they are and texts that change, at every
   // place of the 64-byte steps and over the edge of one.
-  const std::string texts[] = {
+  std::vector<std::string> texts = {
       "plain words}",      "a~}b~~c\r\nd}", "~}~}~}}",   "\r\n}",    "\r}",    "\n}",       "a\n\r}",
       "~|x}",              "~]}",            "~a}",       "~\r\n}",  std::string("x\0y}", 4),  "~~~}}",     "~",
       "unfinished \r\n", "|]{,}",          "~~\r\n~}}", "\r\r\n}", "}",       "\r\n\n}",
   };
+  // Windows that change at every byte: they grow up to twice their bytes or
+  // shrink to nothing.
+  std::string lone_tildes, spread_line_ends, tildes_dropped, line_ends_dropped;
+  for (int i = 0; i < 65; ++i) {
+    lone_tildes += "~a";
+    spread_line_ends += "\n~a";
+    tildes_dropped += "~|";
+    line_ends_dropped += "~]\r";
+  }
+  texts.insert(texts.end(), {std::string(130, '\n'), lone_tildes, spread_line_ends, std::string(130, '\r'),
+                             tildes_dropped, line_ends_dropped});
   const std::string tail(100, 't');
   for (const std::string& text : texts) {
     for (int offset = 0; offset < 70; ++offset) {
