@@ -92,7 +92,7 @@ bool read_zip64_end_record(const archive_file& archive, uint64_t end_offset, dir
 // The last end record in the file's tail whose comment fits before the end of
 // the file and whose directory lies before it, as the installer finds it.
 bool find_central_directory(const archive_file& archive, directory_place& place, std::string& reason) {
-  const std::vector<unsigned char>& tail = archive.tail();
+  const std::span<const unsigned char> tail = archive.tail();
   if (tail.size() < end_record_size) return fail(reason, "not a ZIP archive");
   bool record_seen = false;
   for (size_t at = tail.size() - end_record_size + 1; at-- > 0;) {
@@ -187,19 +187,19 @@ bool archive_file::open(const std::string& host_path, std::string& reason) {
   if (S_ISDIR(status.st_mode)) return fail(reason, "a folder, not an archive");
   if (!S_ISREG(status.st_mode)) return fail(reason, "not a file, so not an archive");
   size_ = static_cast<uint64_t>(status.st_size);
-  std::vector<unsigned char> tail(static_cast<size_t>(std::min<uint64_t>(size_, end_record_size + longest_comment)));
-  if (!read(size_ - tail.size(), tail.data(), tail.size())) {
-    return fail(reason, read_failure("cannot be read"));
-  }
+  const size_t tail_size = static_cast<size_t>(std::min<uint64_t>(size_, end_record_size + longest_comment));
+  auto tail = std::make_unique_for_overwrite<unsigned char[]>(tail_size);
+  if (!read(size_ - tail_size, tail.get(), tail_size)) return fail(reason, read_failure("cannot be read"));
   tail_ = std::move(tail);
+  tail_size_ = tail_size;
   return true;
 }
 
 bool archive_file::read(uint64_t offset, unsigned char* into, size_t count) const {
   if (offset > size_ || count > size_ - offset) return false;
   if (count == 0) return true;  // the directory of an archive of no members: into may be null
-  if (!tail_.empty() && offset >= tail_offset()) {
-    std::memcpy(into, tail_.data() + (offset - tail_offset()), count);
+  if (tail_size_ != 0 && offset >= tail_offset()) {
+    std::memcpy(into, tail_.get() + (offset - tail_offset()), count);
     return true;
   }
   errno = 0;  // a file that ends early sets none
@@ -215,9 +215,18 @@ bool archive_file::read(uint64_t offset, unsigned char* into, size_t count) cons
 bool read_central_directory(const archive_file& archive, const entry_visitor& each, std::string& reason) {
   directory_place place;
   if (!find_central_directory(archive, place, reason)) return false;
-  std::vector<unsigned char> directory(static_cast<size_t>(place.size));
-  if (!archive.read(place.offset, directory.data(), directory.size())) {
-    return fail(reason, read_failure("its central directory cannot be read"));
+  // Read where it is, in the tail read on opening when it lies there.
+  std::unique_ptr<unsigned char[]> read_apart;
+  std::span<const unsigned char> directory;
+  const uint64_t tail_offset = archive.tail_offset();
+  if (place.offset >= tail_offset && place.size <= archive.tail().size() - (place.offset - tail_offset)) {
+    directory = archive.tail().subspan(static_cast<size_t>(place.offset - tail_offset), static_cast<size_t>(place.size));
+  } else {
+    read_apart = std::make_unique_for_overwrite<unsigned char[]>(static_cast<size_t>(place.size));
+    if (!archive.read(place.offset, read_apart.get(), static_cast<size_t>(place.size))) {
+      return fail(reason, read_failure("its central directory cannot be read"));
+    }
+    directory = {read_apart.get(), static_cast<size_t>(place.size)};
   }
   size_t at = 0;
   member_entry read;

@@ -6,8 +6,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <span>
 #include <string>
-#include <vector>
 
 // An archive open for reading. Its last bytes (where the end record lies, and
 // in an archive of up to 64 KB everything else) are read once, on opening.
@@ -29,13 +30,15 @@ class archive_file {
   bool read(uint64_t offset, unsigned char* into, size_t count) const;
 
   // The bytes read on opening, which start at tail_offset().
-  const std::vector<unsigned char>& tail() const { return tail_; }
-  uint64_t tail_offset() const { return size_ - tail_.size(); }
+  std::span<const unsigned char> tail() const { return {tail_.get(), tail_size_}; }
+  uint64_t tail_offset() const { return size_ - tail_size_; }
 
  private:
   int fd_ = -1;
   uint64_t size_ = 0;
-  std::vector<unsigned char> tail_;
+  // Not set to zero first: a directory of 1,000 entries is read on every run.
+  std::unique_ptr<unsigned char[]> tail_;
+  size_t tail_size_ = 0;
 };
 
 // A member as its central-directory entry gives it.
