@@ -94,6 +94,19 @@ TEST_F(PkunzipFixture, ArchivesWithDataDescriptorsExtract) {
   EXPECT_EQ(read_file(dir / "c/QELVO.MSG"), read_file(dir / "src/QELVO.MSG"));
 }
 
+// The central directory is read where the archive's last 64 KB, read on
+// opening, hold it, and read apart when it starts before them.
+TEST_F(PkunzipFixture, ACentralDirectoryLongerThanTheTailIsReadWhole) {
+  std::vector<std::pair<std::string, std::string>> members;
+  for (int i = 0; i < 2000; ++i) members.emplace_back("QELVO.MSG", "M" + std::to_string(i) + ".DAT");
+  make_archive("MANY.ZIP", members);  // its directory alone, 54 bytes an entry, is longer than 64 KB
+  for (const char* member : {"M0.DAT", "M1999.DAT"}) {
+    SCOPED_TRACE(member);
+    ASSERT_EQ(run(std::string("-# -o MANY.ZIP ") + member), pkunzip_ok);
+    EXPECT_EQ(read_file(dir / "c" / member), read_file(dir / "src/QELVO.MSG"));
+  }
+}
+
 TEST_F(PkunzipFixture, WithoutOverwriteAnExistingFileStays) {
   make_archive("QELVO1.ZIP", {{"QELVO.MSG", "QELVO.MSG"}});
   write_file(dir / "c/QELVO.MSG", "kept");
