@@ -9,18 +9,11 @@
 #include <vector>
 
 #include "tools/common/whole_file.h"
+#include "tools/common/zip_records.h"
 
 namespace {
 
-// Record layouts of the published ZIP format (offsets from the record's start).
-constexpr uint32_t local_header_signature = 0x04034B50;
-constexpr uint32_t central_header_signature = 0x02014B50;
-constexpr uint32_t end_of_central_directory_signature = 0x06054B50;
-constexpr uint32_t data_descriptor_signature = 0x08074B50;
-constexpr std::size_t local_header_size = 30;
-constexpr std::size_t central_header_size = 46;
-constexpr std::size_t end_record_size = 22;
-constexpr std::size_t end_record_search_max = end_record_size + 0xFFFF;  // the record and the longest comment
+constexpr std::size_t end_record_search_max = end_record_size + longest_comment;
 constexpr uint16_t flag_data_descriptor = 0x0008;
 
 uint32_t read_u16(const std::vector<uint8_t>& bytes, std::size_t at) {
@@ -75,7 +68,7 @@ std::size_t find_end_record(const std::vector<uint8_t>& bytes) {
   if (bytes.size() < end_record_size) return bytes.size();
   std::size_t lowest = bytes.size() > end_record_search_max ? bytes.size() - end_record_search_max : 0;
   for (std::size_t at = bytes.size() - end_record_size + 1; at-- > lowest;) {
-    if (read_u32(bytes, at) == end_of_central_directory_signature) return at;
+    if (read_u32(bytes, at) == end_record_signature) return at;
   }
   return bytes.size();
 }

@@ -13,20 +13,10 @@
 #include <utility>
 
 #include "platform/ascii/ascii.h"
+#include "tools/common/zip_records.h"
 
 namespace {
 
-constexpr uint32_t local_header_signature = 0x04034B50;
-constexpr uint32_t central_header_signature = 0x02014B50;
-constexpr uint32_t end_record_signature = 0x06054B50;
-constexpr uint32_t zip64_locator_signature = 0x07064B50;
-constexpr uint32_t zip64_end_record_signature = 0x06064B50;
-constexpr size_t local_header_size = 30;
-constexpr size_t central_header_size = 46;
-constexpr size_t end_record_size = 22;
-constexpr size_t zip64_locator_size = 20;
-constexpr size_t zip64_end_record_size = 56;
-constexpr size_t longest_comment = 0xFFFF;  // the archive comment's 16-bit length
 constexpr size_t extra_header_size = 4;     // an extra field's id and length
 constexpr uint16_t zip64_extra_id = 0x0001;
 constexpr size_t zip64_value_size = 8;         // each 64-bit value of the ZIP64 extra field
