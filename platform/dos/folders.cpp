@@ -93,7 +93,7 @@ int dos_replace(const char* from, const char* to) {
   // one); a twin that cannot be deleted stays behind it, logged. On a host that
   // ignores letter case a twin's name can be the new file's own.
   struct stat placed;
-  if (dos_calls.lstat(target_host.c_str(), &placed) != 0) return 0;
+  if (twins.empty() || dos_calls.lstat(target_host.c_str(), &placed) != 0) return 0;
   for (const std::string& twin : twins) {
     struct stat status;
     if (dos_calls.lstat(twin.c_str(), &status) != 0 || (status.st_dev == placed.st_dev && status.st_ino == placed.st_ino)) continue;

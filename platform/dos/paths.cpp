@@ -99,6 +99,21 @@ class dos_name_spellings {
   std::vector<size_t> letters_;
 };
 
+// The entries DOS sees under the name, found by one pass over the folder.
+std::vector<dos_entry> entries_named_in_a_pass(const std::string& host_folder, const std::string& root,
+                                               const std::string& dos_name) {
+  std::vector<dos_entry> entries;
+  DIR* folder = dos_calls.opendir(host_folder.c_str());
+  if (folder == nullptr) return entries;
+  while (const dirent* item = dos_calls.readdir(folder)) {
+    if (!is_host_name_of(item->d_name, dos_name)) continue;
+    dos_entry entry{dos_name, item->d_name, {}};
+    if (visible_status(host_folder + "/" + entry.host_name, root, entry.status)) entries.push_back(entry);
+  }
+  dos_calls.closedir(folder);
+  return entries;
+}
+
 }  // namespace
 
 int fold_dos_path(const char* text, dos_path& path) {
@@ -156,24 +171,14 @@ std::string dos_located::host_path() const {
 
 std::vector<dos_entry> dos_entries_named(const std::string& host_folder, const std::string& root,
                                          const std::string& dos_name) {
-  std::vector<dos_entry> entries;
   dos_name_spellings spellings(dos_name);
-  if (spellings.cost_less_than_a_pass_over(host_folder)) {
-    // On a host that ignores letter case every spelling finds the one entry.
-    for (size_t n = 0; n < spellings.count(); ++n) {
-      dos_entry entry{dos_name, spellings[n], {}};
-      if (visible_status(host_folder + "/" + entry.host_name, root, entry.status)) entries.push_back(entry);
-    }
-    return entries;
-  }
-  DIR* folder = dos_calls.opendir(host_folder.c_str());
-  if (folder == nullptr) return entries;
-  while (const dirent* item = dos_calls.readdir(folder)) {
-    if (!is_host_name_of(item->d_name, dos_name)) continue;
-    dos_entry entry{dos_name, item->d_name, {}};
+  if (!spellings.cost_less_than_a_pass_over(host_folder)) return entries_named_in_a_pass(host_folder, root, dos_name);
+  // On a host that ignores letter case every spelling finds the one entry.
+  std::vector<dos_entry> entries;
+  for (size_t n = 0; n < spellings.count(); ++n) {
+    dos_entry entry{dos_name, spellings[n], {}};
     if (visible_status(host_folder + "/" + entry.host_name, root, entry.status)) entries.push_back(entry);
   }
-  dos_calls.closedir(folder);
   return entries;
 }
 
@@ -216,7 +221,7 @@ bool find_dos_entry(const std::string& host_folder, const std::string& root, con
     }
     return false;
   }
-  const std::vector<dos_entry> twins = dos_entries_named(host_folder, root, dos_name);
+  const std::vector<dos_entry> twins = entries_named_in_a_pass(host_folder, root, dos_name);
   if (twins.empty()) return false;
   found = twins.front();
   for (const dos_entry& twin : twins) {
