@@ -70,8 +70,8 @@ int run_console() {
   return status;
 }
 
-int run_command_arguments(char** first, char** end) {
+int run_command_arguments(const std::vector<const char*>& lines) {
   int status = 0;
-  for (char** argument = first; argument != end; ++argument) run_line(*argument, status);
+  for (const char* line : lines) run_line(line, status);
   return status;
 }

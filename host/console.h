@@ -3,10 +3,12 @@
 // 0 when there was none).
 #pragma once
 
+#include <vector>
+
 // Reads and runs command lines, one a line, until quit, exit or the end of the
 // input. On a terminal the line can be edited and earlier lines recalled; from
 // a pipe or a file lines are read as they are.
 int run_console();
 
-// Runs each argument from first to end as one command line.
-int run_command_arguments(char** first, char** end);
+// Runs each of the lines given as arguments as one command line.
+int run_command_arguments(const std::vector<const char*>& lines);

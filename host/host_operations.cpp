@@ -138,7 +138,7 @@ char* host_read_text_option(int16_t number) {
 // Cuts white space at both ends, so a blank option reads as empty.
 void host_normalize_text(char* text) {
   size_t end = std::strlen(text);
-  while (end > 0 && (is_white_space(text[end - 1]) || text[end - 1] == ctrl_z)) --end;
+  while (end > 0 && is_trailing_blank(text[end - 1])) --end;
   text[end] = '\0';
   const char* first = text;
   while (is_white_space(*first)) ++first;

@@ -76,14 +76,12 @@ int main(int argc, char** argv) {
                        shown_value(option.value));
     }
   }
-  const int first_command = argc - static_cast<int>(given.operands.size());
   std::string reason;
   if (!host_start(folder, stderr, static_cast<int16_t>(channels), reason)) {
     std::fprintf(stderr, "BBS cannot start: %s\n", reason.c_str());
     return exit_cannot_start;
   }
-  const int last_status =
-      first_command == argc ? run_console() : run_command_arguments(argv + first_command, argv + argc);
+  const int last_status = given.operands.empty() ? run_console() : run_command_arguments(given.operands);
   host_stop();
   return last_status;
 }
