@@ -4,26 +4,12 @@
 
 #include <cstring>
 
-int same_text_nocase(const char* a, const char* b) {
-  for (; *a != '\0'; ++a, ++b) {
-    if (lower_ascii(*a) != lower_ascii(*b)) return 0;
-  }
-  return *b == '\0' ? 1 : 0;
-}
+// The ASCII rules' comparisons, in the installer's C forms.
+int same_text_nocase(const char* a, const char* b) { return same_text_ignoring_case(a, b) ? 1 : 0; }
 
-int starts_with_nocase(const char* prefix, const char* text) {
-  for (; *prefix != '\0'; ++prefix, ++text) {
-    if (lower_ascii(*prefix) != lower_ascii(*text)) return 0;
-  }
-  return 1;
-}
+int starts_with_nocase(const char* prefix, const char* text) { return starts_with_ignoring_case(text, prefix) ? 1 : 0; }
 
-int ends_with_nocase(const char* text, const char* suffix) {
-  const size_t text_length = std::strlen(text);
-  const size_t suffix_length = std::strlen(suffix);
-  if (suffix_length > text_length) return 0;
-  return same_text_nocase(suffix, text + text_length - suffix_length);
-}
+int ends_with_nocase(const char* text, const char* suffix) { return ends_with_ignoring_case(text, suffix) ? 1 : 0; }
 
 const char* skip_blanks(const char* text) {
   while (*text == ' ') ++text;

@@ -62,9 +62,6 @@ bool pack_dos_pattern(const std::string& pattern, char packed[packed_dos_name_le
 // A "?" matches any character or the padding.
 bool packed_name_matches(const char name[packed_dos_name_length], const char pattern[packed_dos_name_length]);
 
-// True when the name ends in the extension (".EXE"), letter case aside.
-bool ends_with_extension(const std::string& name, const char* extension);
-
 // ---- Paths -------------------------------------------------------------------------
 
 // A DOS path split and folded: the drive, and the names from its root after "." and

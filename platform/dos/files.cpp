@@ -76,7 +76,8 @@ bool parse_mode(const char* mode, open_mode& parsed) {
 
 // In DOS a file is a program by its extension.
 bool is_program_name(const std::string& name) {
-  return ends_with_extension(name, ".EXE") || ends_with_extension(name, ".COM") || ends_with_extension(name, ".BAT");
+  return ends_with_ignoring_case(name, ".EXE") || ends_with_ignoring_case(name, ".COM") ||
+         ends_with_ignoring_case(name, ".BAT");
 }
 
 int64_t position_of(const dos_file* file) {
@@ -251,10 +252,6 @@ void drop_final_end_mark(dos_file* file) {
 }
 
 }  // namespace
-
-bool ends_with_extension(const std::string& name, const char* extension) {
-  return ends_with_ignoring_case(name, extension);
-}
 
 dos_file* dos_fopen(const char* path, const char* mode) {
   open_mode parsed;

@@ -59,8 +59,7 @@ bool dos_is_file_name(const char* name) {
 bool dos_name_of(const std::string& name, std::string& dos_name) {
   std::string base, extension;
   if (!split_name(name, false, base, extension)) return false;
-  dos_name.clear();
-  for (char c : name) dos_name += upper_ascii(c);
+  dos_name = upper_ascii(name);
   return true;
 }
 

@@ -52,11 +52,10 @@ bool is_preferred(const dos_entry& candidate, const dos_entry& chosen) {
 }
 
 // A host name that DOS sees as the DOS name, compared before any host call. The
-// letters first: in a folder of a thousand files nearly every name differs in
-// its first few, and only a name that matches is checked as a DOS name.
+// DOS name is a valid one in upper case, so a host name that matches it
+// letter case aside is valid too.
 bool is_host_name_of(const char* host_name, const std::string& dos_name) {
-  std::string folded;
-  return same_text_ignoring_case(host_name, dos_name) && dos_name_of(host_name, folded) && folded == dos_name;
+  return same_text_ignoring_case(host_name, dos_name);
 }
 
 // The spellings of a DOS name that the host may hold: each letter in either case.
