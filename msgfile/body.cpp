@@ -13,9 +13,6 @@ SCANS_TARGET_BEGIN
 namespace scans_for_this_set {
 namespace {
 
-// "~" before one of these stands for the character alone.
-bool is_escaped_by_tilde(int c) { return c == '~' || c == '}' || c == '|' || c == ']'; }
-
 // The characters a kept text is scanned for: its end, the escape and a CR.
 // Everything between them is taken as it is.
 bool is_special(unsigned char c) { return c == '}' || c == '~' || c == '\r'; }

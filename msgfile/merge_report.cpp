@@ -3,12 +3,11 @@
 #include "msgfile/merge_report.h"
 
 #include "msgfile/scanner.h"
+#include "platform/ascii/visible_text.h"
 
 namespace {
 
 const char* const action_names[] = {"kept", "replaced", "added", "dropped", "carried"};
-
-bool is_control_character(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
 
 // A language name is a version text and may hold any byte; a control
 // character is written as \xHH, so that each line stays one line of three fields.
@@ -16,7 +15,7 @@ void put_field(std::string& line, const char* text) {
   static const char hex_digits[] = "0123456789ABCDEF";
   for (;;) {
     const char* plain_end = text;
-    while (*plain_end != '\0' && !is_control_character(*plain_end)) ++plain_end;
+    while (*plain_end != '\0' && !visible_text_rules::is_control_byte(static_cast<unsigned char>(*plain_end))) ++plain_end;
     line.append(text, plain_end);
     if (*plain_end == '\0') return;
     const auto c = static_cast<unsigned char>(*plain_end);

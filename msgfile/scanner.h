@@ -56,6 +56,9 @@ int16_t scan_alternate_versions(version_text_taker* taker = nullptr);
 // rest_of_line from the current character to the end of the line; consumes the LF.
 void read_rest_of_line();
 
+// "~" before one of these in a version text stands for the character alone.
+inline bool is_escaped_by_tilde(int c) { return c == '~' || c == '}' || c == '|' || c == ']'; }
+
 // Reads one version text from the file's position into destination (body_size
 // bytes) or skips it when destination is null. True when it ended at its "}".
 bool read_body(message_input* file, char* destination);

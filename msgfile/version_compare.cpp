@@ -8,9 +8,6 @@
 
 namespace {
 
-// "~" before one of these stands for the character alone.
-bool is_escaped_by_tilde(int c) { return c == '~' || c == '}' || c == '|' || c == ']'; }
-
 // Where the texts go apart, what a byte tells of the next character read.
 enum class next_character {
   none,        // the text ends: "}", the end of the file, or a NUL, where a written text ends

@@ -4,7 +4,6 @@
 // work-file name with 4,000 names of its template taken.
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/median.h"
 #include "platform/dos/dos.h"
 #include "support/dos_file_services.h"
 #include "support/text_scan.h"
@@ -39,11 +39,6 @@ std::string dos_name_in(const char* folder, int number) {
   char name[32];
   std::snprintf(name, sizeof name, "C:\\%s\\F%07d.DAT", folder, number);
   return name;
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 // Seconds a call of work takes: the median of rounds of calls, each round about

@@ -16,14 +16,6 @@ bool is_folder(const char* dos_path) {
   return dos_host_path(dos_path, host_path) && std::filesystem::is_directory(host_path, not_there);
 }
 
-// DOS keeps the read-only attribute in the owner's write permission.
-bool is_read_only_file(const char* dos_path) {
-  std::string host_path;
-  struct stat status {};
-  return dos_host_path(dos_path, host_path) && stat(host_path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-         (status.st_mode & S_IWUSR) == 0;
-}
-
 }  // namespace
 
 bool file_check::names_nothing() const {
@@ -42,8 +34,11 @@ file_check check_input(const char* dos_path) {
 file_check check_output(const char* dos_path) {
   std::string host_path;
   if (!dos_host_path(dos_path, host_path)) return {dos_error_reason(dos_last_error()), dos_last_error()};
-  if (is_folder(dos_path)) return {"it is a folder"};
-  if (is_read_only_file(dos_path)) return {"it is read-only"};
+  struct stat status {};
+  if (stat(host_path.c_str(), &status) != 0) return {};
+  if (S_ISDIR(status.st_mode)) return {"it is a folder"};
+  // DOS keeps the read-only attribute in the owner's write permission.
+  if (S_ISREG(status.st_mode) && (status.st_mode & S_IWUSR) == 0) return {"it is read-only"};
   return {};
 }
 
