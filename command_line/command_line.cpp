@@ -91,7 +91,6 @@ int read_command_line(const program_description& program, int argc, char** argv,
   }
   long_options.push_back({"help", no_argument, nullptr, help_code});
   long_options.push_back({"version", no_argument, nullptr, version_code});
-  const std::vector<option> named(long_options);
   long_options.push_back({nullptr, 0, nullptr, 0});
   for (const program_option& each : program.options) {
     if (each.letter == 0) continue;
@@ -105,7 +104,7 @@ int read_command_line(const program_description& program, int argc, char** argv,
     const int result = getopt_long(argc, argv, letters.c_str(), long_options.data(), nullptr);
     if (result == -1) break;
     if (result == '?' || result == ':') {
-      return refused_option(program, named, result, argv[optind - 1]);
+      return refused_option(program, long_options, result, argv[optind - 1]);
     }
     if (result == help_code) {
       print_help(program);

@@ -188,8 +188,8 @@ bool archive_file::open(const std::string& host_path, std::string& reason) {
 bool archive_file::read(uint64_t offset, unsigned char* into, size_t count) const {
   if (offset > size_ || count > size_ - offset) return false;
   if (count == 0) return true;  // the directory of an archive of no members: into may be null
-  if (tail_size_ != 0 && offset >= tail_offset()) {
-    std::memcpy(into, tail_.get() + (offset - tail_offset()), count);
+  if (const unsigned char* held = in_tail(offset)) {
+    std::memcpy(into, held, count);
     return true;
   }
   errno = 0;  // a file that ends early sets none
@@ -205,12 +205,12 @@ bool archive_file::read(uint64_t offset, unsigned char* into, size_t count) cons
 bool read_central_directory(const archive_file& archive, const entry_visitor& each, std::string& reason) {
   directory_place place;
   if (!find_central_directory(archive, place, reason)) return false;
-  // Read where it is, in the tail read on opening when it lies there.
+  // Read where it is, in the tail read on opening when it starts there (it
+  // ends before the end record, so then it lies there whole).
   std::unique_ptr<unsigned char[]> read_apart;
   std::span<const unsigned char> directory;
-  const uint64_t tail_offset = archive.tail_offset();
-  if (place.offset >= tail_offset && place.size <= archive.tail().size() - (place.offset - tail_offset)) {
-    directory = archive.tail().subspan(static_cast<size_t>(place.offset - tail_offset), static_cast<size_t>(place.size));
+  if (const unsigned char* held = archive.in_tail(place.offset)) {
+    directory = {held, static_cast<size_t>(place.size)};
   } else {
     read_apart = std::make_unique_for_overwrite<unsigned char[]>(static_cast<size_t>(place.size));
     if (!archive.read(place.offset, read_apart.get(), static_cast<size_t>(place.size))) {

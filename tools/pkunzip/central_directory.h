@@ -29,9 +29,13 @@ class archive_file {
   // cannot be read.
   bool read(uint64_t offset, unsigned char* into, size_t count) const;
 
-  // The bytes read on opening, which start at tail_offset().
+  // The bytes read on opening, which start at tail_offset() and run to the end.
   std::span<const unsigned char> tail() const { return {tail_.get(), tail_size_}; }
   uint64_t tail_offset() const { return size_ - tail_size_; }
+  // The bytes from offset on where the tail holds them, else null.
+  const unsigned char* in_tail(uint64_t offset) const {
+    return tail_size_ != 0 && offset >= tail_offset() ? tail_.get() + (offset - tail_offset()) : nullptr;
+  }
 
  private:
   int fd_ = -1;
