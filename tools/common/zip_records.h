@@ -18,3 +18,11 @@ constexpr std::size_t end_record_size = 22;
 constexpr std::size_t zip64_locator_size = 20;
 constexpr std::size_t zip64_end_record_size = 56;
 constexpr std::size_t longest_comment = 0xFFFF;  // the archive comment's 16-bit length
+
+// The little-endian number in the count bytes at bytes, as every field of the
+// records is stored.
+inline uint64_t little_endian(const unsigned char* bytes, int count) {
+  uint64_t value = 0;
+  for (int i = count - 1; i >= 0; --i) value = (value << 8) | bytes[i];
+  return value;
+}

@@ -17,10 +17,10 @@ constexpr std::size_t end_record_search_max = end_record_size + longest_comment;
 constexpr uint16_t flag_data_descriptor = 0x0008;
 
 uint32_t read_u16(const std::vector<uint8_t>& bytes, std::size_t at) {
-  return static_cast<uint32_t>(bytes[at] | (bytes[at + 1] << 8));
+  return static_cast<uint32_t>(little_endian(bytes.data() + at, 2));
 }
 uint32_t read_u32(const std::vector<uint8_t>& bytes, std::size_t at) {
-  return read_u16(bytes, at) | (read_u16(bytes, at + 2) << 16);
+  return static_cast<uint32_t>(little_endian(bytes.data() + at, 4));
 }
 void write_u16(std::vector<uint8_t>& bytes, std::size_t at, uint32_t value) {
   bytes[at] = static_cast<uint8_t>(value);

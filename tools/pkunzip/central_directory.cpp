@@ -23,12 +23,6 @@ constexpr size_t zip64_value_size = 8;         // each 64-bit value of the ZIP64
 constexpr uint32_t zip64_marker = 0xFFFFFFFF;  // a 32-bit field whose value is in the ZIP64 record
 constexpr uint16_t zip64_count_marker = 0xFFFF;
 
-uint64_t little_endian(const unsigned char* bytes, int count) {
-  uint64_t value = 0;
-  for (int i = count - 1; i >= 0; --i) value = (value << 8) | bytes[i];
-  return value;
-}
-
 bool fail(std::string& reason, const std::string& text) {
   reason = text;
   return false;
