@@ -1,18 +1,27 @@
 // Deleting and renaming files, making and removing folders (DOS functions 41h,
 // 56h, 39h and 3Ah), and the tools' replacing of a file in one step.
 
+#include <initializer_list>
+
 #include "platform/dos/dos_internal.h"
 #include "platform/dos/host_calls.h"
 
 namespace {
 
-// Runs a host call that changes the entries of a host folder, asking the
-// critical-error handler about write-protected folders and I/O errors; 0 or -1
-// with the DOS error.
+// Runs a host call that changes the entries of host folders (a rename's
+// target folder first, then its source), asking the critical-error handler
+// about write-protected folders and I/O errors; 0 or -1 with the DOS error. A
+// folder named twice is checked once.
 template <typename Call>
-int change_folder(const char* name, const std::string& host_folder, const std::string& host_path, int drive, Call call) {
-  int error = wait_for_writable_folder(host_folder, drive);
-  if (error != dos_ok) return dos_fail(error);
+int change_folder(const char* name, std::initializer_list<const std::string*> host_folders, const std::string& host_path,
+                  int drive, Call call) {
+  const std::string* checked = nullptr;
+  for (const std::string* folder : host_folders) {
+    if (checked != nullptr && *folder == *checked) continue;
+    const int error = wait_for_writable_folder(*folder, drive);
+    if (error != dos_ok) return dos_fail(error);
+    checked = folder;
+  }
   for (;;) {
     if (call() == 0) return 0;
     if (!retry_after_host_failure(name, host_path, drive, true)) return -1;
@@ -38,7 +47,7 @@ int dos_remove(const char* path) {
   // Folders, and files with the read-only attribute, are not deleted by DOS.
   if (S_ISDIR(located.status.st_mode) || has_read_only_attribute(located.status)) return dos_fail(dos_error_access_denied);
   std::string host_path = located.host_path();
-  return change_folder("unlink", located.host_parent, host_path, located.path.drive, [&] { return dos_calls.unlink(host_path.c_str()); });
+  return change_folder("unlink", {&located.host_parent}, host_path, located.path.drive, [&] { return dos_calls.unlink(host_path.c_str()); });
 }
 
 int dos_rename(const char* from, const char* to) {
@@ -55,9 +64,7 @@ int dos_rename(const char* from, const char* to) {
   if (target.path.names.empty() || (target.exists && !same_entry)) return dos_fail(dos_error_access_denied);
   // The new name is written as DOS shows it, also when only its letter case changes.
   target_host = target.host_parent + "/" + target.path.names.back();
-  error = wait_for_writable_folder(target.host_parent, target.path.drive);
-  if (error != dos_ok) return dos_fail(error);
-  return change_folder("rename", source.host_parent, source_host, source.path.drive,
+  return change_folder("rename", {&target.host_parent, &source.host_parent}, source_host, source.path.drive,
                        [&] { return dos_calls.rename(source_host.c_str(), target_host.c_str()); });
 }
 
@@ -83,9 +90,7 @@ int dos_replace(const char* from, const char* to) {
     if (host_path != target_host) twins.push_back(host_path);
   }
   const int drive = target.path.drive;
-  error = wait_for_writable_folder(target.host_parent, drive);
-  if (error != dos_ok) return dos_fail(error);
-  if (change_folder("rename", source.host_parent, source_host, drive,
+  if (change_folder("rename", {&target.host_parent, &source.host_parent}, source_host, drive,
                     [&] { return dos_calls.rename(source_host.c_str(), target_host.c_str()); }) != 0) {
     return -1;
   }
@@ -97,7 +102,7 @@ int dos_replace(const char* from, const char* to) {
   for (const std::string& twin : twins) {
     struct stat status;
     if (dos_calls.lstat(twin.c_str(), &status) != 0 || (status.st_dev == placed.st_dev && status.st_ino == placed.st_ino)) continue;
-    change_folder("unlink", target.host_parent, twin, drive, [&] { return dos_calls.unlink(twin.c_str()); });
+    change_folder("unlink", {&target.host_parent}, twin, drive, [&] { return dos_calls.unlink(twin.c_str()); });
   }
   return 0;
 }
@@ -108,7 +113,7 @@ int dos_mkdir(const char* path) {
   if (error != dos_ok) return dos_fail(error);
   if (located.exists) return dos_fail(dos_error_access_denied);
   std::string host_path = located.host_path();
-  return change_folder("mkdir", located.host_parent, host_path, located.path.drive, [&] { return dos_calls.mkdir(host_path.c_str(), 0777); });
+  return change_folder("mkdir", {&located.host_parent}, host_path, located.path.drive, [&] { return dos_calls.mkdir(host_path.c_str(), 0777); });
 }
 
 int dos_rmdir(const char* path) {
@@ -119,5 +124,5 @@ int dos_rmdir(const char* path) {
   if (located.path.names.empty()) return dos_fail(dos_error_access_denied);
   if (is_some_current_folder(located.path)) return dos_fail(dos_error_current_directory);
   std::string host_path = located.host_path();
-  return change_folder("rmdir", located.host_parent, host_path, located.path.drive, [&] { return dos_calls.rmdir(host_path.c_str()); });
+  return change_folder("rmdir", {&located.host_parent}, host_path, located.path.drive, [&] { return dos_calls.rmdir(host_path.c_str()); });
 }
