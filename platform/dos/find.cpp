@@ -88,6 +88,10 @@ int continue_search(dos_find_block* block, int no_match_error) {
   if (folder != located.root) {
     // DOS lists "." and ".." first in every folder but the root.
     for (const char* dot_name : {"..", "."}) {
+      // The listing holds only names that match; the dots are matched here.
+      char packed[packed_dos_name_length];
+      pack_dos_name(dot_name, packed);
+      if (!packed_name_matches(packed, state.pattern)) continue;
       dos_entry dots{dot_name, dot_name, {}};
       dos_calls.stat(folder.c_str(), &dots.status);
       entries.insert(entries.begin(), dots);
@@ -95,9 +99,7 @@ int continue_search(dos_find_block* block, int no_match_error) {
   }
   for (size_t index = state.next_index; index < entries.size(); ++index) {
     const dos_entry& entry = entries[index];
-    char packed[packed_dos_name_length];
-    pack_dos_name(entry.dos_name, packed);
-    if (!is_found_with(entry.status, state.attributes) || !packed_name_matches(packed, state.pattern)) continue;
+    if (!is_found_with(entry.status, state.attributes)) continue;
     state.next_index = static_cast<uint16_t>(index + 1);
     std::memcpy(block->search_state, &state, sizeof state);
     fill_block(block, entry.dos_name, entry.status);
