@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct pc_backend {
   void (*start)();
@@ -12,9 +13,9 @@ struct pc_backend {
   void (*refresh)();                 // show screen memory and the cursor now
   void (*speaker)(bool on);          // the speaker turned on or off
   void (*delay)(uint16_t milliseconds);
-  // The end: final screen, and the keys left in the buffer (script notation,
-  // empty when none) with the folder they were meant for.
-  void (*finish)(const std::string& keys_left, const char* folder);
+  // The end: final screen, and the keys left in the buffer (none, often) with
+  // the folder they were meant for.
+  void (*finish)(const std::vector<uint16_t>& keys_left, const char* folder);
 };
 
 extern const pc_backend pc_terminal_backend;

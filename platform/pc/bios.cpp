@@ -219,11 +219,7 @@ std::vector<uint16_t> pc_keyboard_buffer_keys() {
   return keys;
 }
 
-std::string pc_keyboard_buffer_script() {
-  std::string script;
-  for (uint16_t key : pc_keyboard_buffer_keys()) script += key_script_name(key);
-  return script;
-}
+std::string pc_keyboard_buffer_script() { return key_script_of(pc_keyboard_buffer_keys()); }
 
 uint8_t pc_port_read(uint16_t port) {
   pc_machine& pc = running_machine();
@@ -299,5 +295,5 @@ void pc_end_of_program() {
     char working[4096];
     if (getcwd(working, sizeof working) != nullptr) folder = working;
   }
-  machine.backend->finish(pc_keyboard_buffer_script(), folder.c_str());
+  machine.backend->finish(pc_keyboard_buffer_keys(), folder.c_str());
 }

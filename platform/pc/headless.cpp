@@ -106,13 +106,13 @@ void headless_speaker(bool on) {
 
 void headless_delay(uint16_t milliseconds) { headless.delay_total += milliseconds; }
 
-void headless_finish(const std::string& keys_left, const char* folder) {
+void headless_finish(const std::vector<uint16_t>& keys_left, const char* folder) {
   append_dump("end");
   const char* target = pc_setting("PC_KEYS_LEFT");
   if (target == nullptr) return;
   std::FILE* out = std::fopen(target, "w");
   if (out == nullptr) return;
-  std::fprintf(out, "%s\n%s\n", keys_left.c_str(), folder);
+  std::fprintf(out, "%s\n%s\n", key_script_of(keys_left).c_str(), folder);
   std::fclose(out);
 }
 

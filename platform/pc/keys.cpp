@@ -125,3 +125,9 @@ std::string key_script_name(uint16_t key) {
   std::snprintf(text, sizeof text, "{0x%04X}", static_cast<unsigned>(key));
   return text;
 }
+
+std::string key_script_of(const std::vector<uint16_t>& keys) {
+  std::string script;
+  for (uint16_t key : keys) script += key_script_name(key);
+  return script;
+}

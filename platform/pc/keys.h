@@ -36,3 +36,5 @@ bool parse_key_script(const char* script, std::vector<uint16_t>& keys);
 // One key in script notation: a printable character as itself ("{" doubled),
 // a named key as {Name}, anything else as {0xHHHH}.
 std::string key_script_name(uint16_t key);
+// The keys one after another in script notation.
+std::string key_script_of(const std::vector<uint16_t>& keys);

@@ -53,10 +53,8 @@ std::string keys_left_words(const std::vector<uint16_t>& keys, const std::string
   const std::string where = folder.empty() ? "" : " in " + folder;
   std::vector<std::string> commands;
   if (!split_command_lines(keys, commands)) {
-    std::string script;
-    for (uint16_t key : keys) script += key_script_name(key);
     return "The program left keys in the keyboard buffer for the command interpreter" + where +
-           " (in key-script notation): " + script + "\r\n";
+           " (in key-script notation): " + key_script_of(keys) + "\r\n";
   }
   const bool one = commands.size() == 1;
   std::string listed, shell_line = folder.empty() ? "" : "cd " + shell_quoted(folder);

@@ -16,7 +16,6 @@
 
 #include "platform/pc/backend.h"
 #include "platform/pc/key_decoder.h"
-#include "platform/pc/keys.h"
 #include "platform/pc/keys_left_words.h"
 #include "platform/pc/pc.h"
 #include "platform/pc/pc_headless.h"
@@ -209,14 +208,12 @@ void terminal_delay(uint16_t milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-void terminal_finish(const std::string& keys_left, const char* folder) {
+void terminal_finish(const std::vector<uint16_t>& keys_left, const char* folder) {
   terminal_refresh();
   std::string out = restore_sequence;
   if (terminal.options.linux_console) out += "\x1b[?0c";
   out += "\x1b[25;1H\r\n";  // below the screen, which stays as the program left it
-  std::vector<uint16_t> keys;
-  parse_key_script(keys_left.c_str(), keys);
-  out += keys_left_words(keys, folder);
+  out += keys_left_words(keys_left, folder);
   write_text(out);
   restore_terminal();
 }
