@@ -20,10 +20,6 @@ constexpr int name_run_capacity = option_name_capacity + 1;
 
 bool is_blank(int c) { return c != end_of_file && is_white_space(static_cast<char>(c)); }
 
-bool is_letter_or_digit(int c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 // Skips the blanks before the next option, counting the indentation of the
 // line its text starts on. Returns the first character that is not blank.
 int skip_to_option_text(input_cursor& cursor) {
@@ -53,7 +49,7 @@ int read_option_text(input_cursor& cursor, int c, int stored, char* name, int32_
       return end_of_file;
     }
     if (stored < preceding_text_capacity) text[stored++] = static_cast<char>(c);
-    if (!is_letter_or_digit(c)) {
+    if (!is_ascii_letter_or_digit(c)) {
       name_fill = 0;
     } else if (name_fill < name_run_capacity) {
       name[name_fill++] = static_cast<char>(c);

@@ -35,6 +35,11 @@ inline bool ends_with_ignoring_case(std::string_view text, std::string_view suff
   return text.size() >= suffix.size() && same_text_ignoring_case(text.substr(text.size() - suffix.size()), suffix);
 }
 
+// An ASCII letter or digit, with int for a scanner's end-of-file value too.
+inline bool is_ascii_letter_or_digit(int c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
 // One bit test, as the scanners ask it of every character.
 inline bool is_white_space(char c) {
   constexpr uint64_t blanks = (uint64_t{1} << ' ') | (uint64_t{1} << '\t') | (uint64_t{1} << '\n') |

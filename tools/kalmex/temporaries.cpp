@@ -12,14 +12,14 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/ascii/ascii.h"
+
 namespace {
 
 // A dot-file is invisible to DOS, so a half-written temporary is never mistaken for a compiled file.
 constexpr char temporary_prefix[] = ".kalmex-";
 constexpr size_t temporary_prefix_length = sizeof temporary_prefix - 1;
 constexpr size_t random_part_length = 6;  // mkstemp replaces exactly six X
-
-bool is_letter_or_digit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 // True when the descriptor and the name in the folder are still one file.
 bool is_same_file(int folder, const char* name, int file) {
@@ -50,7 +50,7 @@ bool is_temporary_name(const std::string& name) {
   if (name.size() != temporary_prefix_length + random_part_length || name.compare(0, temporary_prefix_length, temporary_prefix) != 0)
     return false;
   for (size_t at = temporary_prefix_length; at < name.size(); ++at)
-    if (!is_letter_or_digit(name[at])) return false;
+    if (!is_ascii_letter_or_digit(name[at])) return false;
   return true;
 }
 
