@@ -40,27 +40,31 @@ struct window_changes {
   uint64_t nuls = 0;       // writing stops at the first
 };
 
+// Most windows of most texts: no tilde, "}" or NUL, and every CR the one of a
+// CR LF inside the window. Nothing in them changes; returns are their CRs.
+bool is_unchanged(const window_of_64& window, uint64_t* returns) {
+  if (window.has_one_of('~', '}', '\0')) return false;
+  *returns = window.marks('\r');
+  return *returns << 1 == window.marks('\n') && *returns >> 63 == 0;
+}
+
 // A tilde in byte 63 that takes byte 64 is left to the next window, so that
 // every window starts where no escape is under way; so is a CR there that no
 // tilde takes, so that a CR LF is kept whole.
 window_changes changes_in(const unsigned char* from) {
   const window_of_64 window(from);
   window_changes changes;
-  // Most windows of most texts: no tilde, "}" or NUL, and every CR the one of
-  // a CR LF inside the window. Nothing in them changes.
-  if (!window.has_one_of('~', '}', '\0')) {
-    const uint64_t returns = window.marks('\r');
-    if (returns << 1 == window.marks('\n') && returns >> 63 == 0) {
-      changes.length = window_bytes;
-      changes.stored = ~returns;
-      return changes;
-    }
+  uint64_t returns = 0;
+  if (is_unchanged(window, &returns)) {
+    changes.length = window_bytes;
+    changes.stored = ~returns;
+    return changes;
   }
   const text_in_window text(window);
   changes.closed = text.closed;
   changes.length = text.length;
   uint64_t inside = text.inside;
-  uint64_t returns = window.marks('\r') & inside;
+  returns = window.marks('\r') & inside;
   if (!text.closed && (text.last_escapes || ((returns & ~text.escaped) >> 63) != 0)) {
     changes.length = window_bytes - 1;
     inside >>= 1;
@@ -175,6 +179,22 @@ void put_changed_window(const unsigned char* from, int end, uint64_t changed, ui
   output_write(out, bytes, static_cast<size_t>(bytes_end - bytes));
 }
 
+// Goes past the windows from the file's next byte on that go out as they are,
+// while the block holds a whole step and reading has room for every byte of
+// one, and returns where the first other one starts. Only the room is kept:
+// the run they belong to goes out in one move.
+int32_t pass_unchanged_windows(const message_input* file, int* room) {
+  const unsigned char* from = file->block + file->next;
+  const unsigned char* const last = file->block + file->block_length - window_input;
+  int left = *room;
+  uint64_t returns = 0;
+  for (; from <= last && left >= window_bytes && is_unchanged(window_of_64(from), &returns); from += window_bytes) {
+    left -= window_bytes - count_marks(returns);
+  }
+  *room = left;
+  return static_cast<int32_t>(from - file->block);
+}
+
 }  // namespace
 
 void copy_version_text(message_input* file, int32_t offset, message_output* out) {
@@ -213,6 +233,8 @@ void copy_version_text(message_input* file, int32_t offset, message_output* out)
     file->next += end;
     if (!changes.closed && end == changes.length) {
       room -= stored;
+      // One window with nothing to change is mostly followed by more.
+      if (changed == 0) file->next = pass_unchanged_windows(file, &room);
       continue;
     }
     write_run();

@@ -275,6 +275,11 @@ TEST_F(CopiedVersions, WriteWhatReadingAndWritingWouldAcrossBlocksAndAtTheCut) {
     expect_copy_as_read_and_written(plain.substr(3) + "~}~~}", 0);
     expect_copy_as_read_and_written(plain.substr(3) + "\r\n\r\n}", 0);
   }
+  // Lines whose CRs reading drops: the cut at 16,383 characters lies some
+  // 2,300 bytes further on, at each place of a line.
+  std::string lines;
+  while (lines.size() < 18800) lines += "abcdef\r\n";
+  for (size_t length = 18715; length <= 18731; ++length) expect_copy_as_read_and_written(lines.substr(0, length) + "}", 0);
 }
 
 // What load_version and write_body give for the text at offset of bytes,
