@@ -164,6 +164,7 @@ void merge_versions(int32_t old_offset) {
   const int32_t resume = input_tell(in);
   scanner.current_input = old;
   input_seek(old, old_offset);
+  input_keep_from(old, old_offset);
   old_option_writer writer;
   writer.take(0, old);
   scan_alternate_versions(&writer);

@@ -115,6 +115,7 @@ bool scan_next_option(first_text first) {
   text[kept] = '\0';
 
   scanner.version_list[0] = version_offset;
+  input_keep_from(in, version_offset);
   if (!read_body(in, first == first_text::read ? scanner.body_buffer : nullptr)) {
     fatal_message("After \"%s {\", we can't find a normal \"}\" in %s", scanner.option_name, scanner.file_label);
   }

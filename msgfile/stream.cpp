@@ -14,6 +14,7 @@ void attach_input(message_input* input, dos_file* file) {
   input->block_start = 0;
   input->block_length = 0;
   input->next = 0;
+  input->keep_from = 0;
 }
 
 bool fill_input(message_input* input) {
@@ -21,7 +22,8 @@ bool fill_input(message_input* input) {
   // (the block copy after END_UPD) cannot shift what is read.
   const int32_t block_end = input->block_start + input->block_length;
   const int32_t position = input->block_start + input->next;
-  const int32_t kept = std::max(std::min(stream_lookbehind, input->block_length), block_end - position);
+  const int32_t wanted = std::clamp(block_end - input->keep_from, 0, std::min(stream_lookbehind, input->block_length));
+  const int32_t kept = std::max(wanted, block_end - position);
   std::memmove(input->block, input->block + input->block_length - kept, static_cast<size_t>(kept));
   input->block_start = block_end - kept;
   input->block_length = kept;

@@ -13,6 +13,8 @@ struct dos_file;
 constexpr int32_t stream_block_size = 131072;
 // The end of a block is kept at the start of the next one: an option that runs
 // over the end of a block has its versions read again from just behind it.
+// Only as far back as the reader may go again (keep_from), so that a block
+// of short options moves little.
 constexpr int32_t stream_lookbehind = 32768;
 
 // Reading: the bytes of the file from block_start on, handed out one by one.
@@ -21,13 +23,14 @@ struct message_input {
   int32_t block_start = 0;    // file offset of block[0]
   int32_t block_length = 0;   // bytes held
   int32_t next = 0;           // index of the next byte to hand out
+  int32_t keep_from = 0;      // file offset: nothing before it is read again
   unsigned char block[stream_block_size];
 };
 
 // Starts reading a file that has just been opened.
 void attach_input(message_input* input, dos_file* file);
 // Reads the bytes that follow the block, keeping its last stream_lookbehind
-// and any not yet handed out; false at the end of the file.
+// from keep_from on and any not yet handed out; false at the end of the file.
 bool fill_input(message_input* input);
 // The next byte after the block, or -1 at the end of the file.
 inline int refill_input(message_input* input) { return fill_input(input) ? input->block[input->next++] : -1; }
@@ -64,6 +67,9 @@ class input_cursor {
   int32_t length_;
 };
 void input_seek(message_input* input, int32_t offset);  // from the start of the file
+// Tells the input that it will not be sought to before offset again: the
+// start of the option being read.
+inline void input_keep_from(message_input* input, int32_t offset) { input->keep_from = offset; }
 void input_seek_end(message_input* input);
 
 // Writing: bytes gathered into the block and written a block at a time.
