@@ -131,7 +131,9 @@ char* put_spread(char* to, __m512i bytes, uint32_t preceded, int count) {
 // and returns the end of what it put: in registers, with no branch on the
 // number of changes. The bytes that go are compressed together, then spread
 // in two halves of 32. The changed marks lie below end.
-char* put_changed_bytes(const unsigned char* from, int end, uint64_t changed, uint64_t dropped, char* to) {
+// Inlined in both its callers: a call costs a twentieth of a window.
+[[gnu::always_inline]] inline char* put_changed_bytes(const unsigned char* from, int end, uint64_t changed,
+                                                      uint64_t dropped, char* to) {
   const uint64_t going = ~dropped & marks_below(end);
   const __m512i kept = _mm512_maskz_compress_epi8(going, _mm512_loadu_si512(from));
   const int kept_count = count_marks(going);
@@ -150,7 +152,9 @@ constexpr int changes_without_test = 3;
 // and returns the end of what it put. The runs between them go as they are,
 // with no branch on which change it is: the byte put before one is
 // overwritten where the change is a drop. The marks lie below end.
-char* put_changed_bytes(const unsigned char* from, int end, uint64_t changed, uint64_t dropped, char* to) {
+// Inlined in both its callers: a call costs a twentieth of a window.
+[[gnu::always_inline]] inline char* put_changed_bytes(const unsigned char* from, int end, uint64_t changed,
+                                                      uint64_t dropped, char* to) {
   const unsigned char* source = from;  // the next byte to go
   const auto put_run_and_change = [&](uint64_t change) {
     // A change missing from the first ones stands at end and adds nothing.
