@@ -13,7 +13,10 @@
 
 namespace {
 
-constexpr size_t piece_size = 32768;  // bytes read, and bytes unpacked, at a time
+// Bytes read, and bytes unpacked, at a time: written in pieces this large a
+// member stands in the page cache in large pages, which its next reader (the
+// merge of a message file) reads several times as fast as pages of 4 KB.
+constexpr size_t piece_size = 262144;
 constexpr uint16_t method_stored = 0;
 constexpr uint16_t method_deflated = 8;
 constexpr uint16_t flag_encrypted = 0x0001;
@@ -58,7 +61,7 @@ struct packed_input {
   const archive_file& archive;
   uint64_t offset;                         // of the next piece
   uint64_t left;                           // bytes not yet read
-  std::unique_ptr<unsigned char[]> piece = std::make_unique<unsigned char[]>(piece_size);
+  std::unique_ptr<unsigned char[]> piece = std::make_unique_for_overwrite<unsigned char[]>(piece_size);
 
   // The next piece's length, 0 at the end; false when it cannot be read.
   bool read_next(size_t& length) {
@@ -101,7 +104,7 @@ struct inflate_stream {
 pkunzip_status inflate_deflated(packed_input& input, unpacked_output& output, std::string& reason) {
   inflate_stream inflater;
   z_stream& stream = inflater.stream;
-  auto unpacked = std::make_unique<unsigned char[]>(piece_size);
+  auto unpacked = std::make_unique_for_overwrite<unsigned char[]>(piece_size);
   for (int result = Z_OK; result != Z_STREAM_END;) {
     if (stream.avail_in == 0) {
       size_t length = 0;
