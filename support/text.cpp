@@ -5,7 +5,14 @@
 #include <cstring>
 
 // The ASCII rules' comparisons, in the installer's C forms.
-int same_text_nocase(const char* a, const char* b) { return same_text_ignoring_case(a, b) ? 1 : 0; }
+// Letter by letter to the first difference: the merge compares names and
+// languages for every option, and measuring both texts first costs more.
+int same_text_nocase(const char* a, const char* b) {
+  for (; upper_ascii(*a) == upper_ascii(*b); ++a, ++b) {
+    if (*a == '\0') return 1;
+  }
+  return 0;
+}
 
 int starts_with_nocase(const char* prefix, const char* text) { return starts_with_ignoring_case(text, prefix) ? 1 : 0; }
 
