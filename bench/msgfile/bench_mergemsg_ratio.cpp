@@ -23,7 +23,7 @@ namespace {
 constexpr int options_per_file = 4798;  // and LANGUAGE: the most a file may hold
 constexpr int languages = 3;
 constexpr size_t text_length = 3400;    // about 49 MB a file
-constexpr int rounds = 11;              // mergemsg and the copy take turns
+constexpr int rounds = 21;              // mergemsg and the copy take turns
 
 struct pair_kind {
   const char* name;
