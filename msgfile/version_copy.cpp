@@ -110,27 +110,31 @@ int early_end(const window_changes& changes, int stored, int room) {
 }
 
 #if defined(QELVO_SCANS_FOR_AVX512)
-// Puts up to 32 bytes, count of them going out, at to with the marked ones
-// preceded by one more, and returns the end of what it put. The bytes are
-// spread over 64 with a hole before each marked one, which then takes its
-// CR before a LF, a tilde before anything else.
-char* put_spread(char* to, __m512i bytes, uint32_t preceded, int count) {
-  // A marked byte takes two places, the hole's and its own; any other one.
+// Where 32 bytes go among 64 places when the marked ones are preceded by one
+// more: a marked byte takes two places, the hole's and its own; any other one.
+// The places past the last byte's are not marked.
+uint64_t byte_places_of(uint32_t preceded) {
   constexpr uint64_t first_of_pairs = 0x5555555555555555u;
   const uint64_t places = _pdep_u64(preceded, first_of_pairs) | ~first_of_pairs;
-  const uint64_t byte_places = _pext_u64(~first_of_pairs, places);
+  return _pext_u64(~first_of_pairs, places);
+}
+
+// Puts 64 places at to: the bytes spread over the byte places, and in each
+// other place (a hole) a CR before a LF, a tilde before anything else.
+void put_with_holes(char* to, __m512i bytes, uint64_t byte_places) {
   const __m512i spread = _mm512_maskz_expand_epi8(byte_places, bytes);
   const uint64_t holes = ~byte_places;
   const uint64_t returns = holes & _mm512_cmpeq_epi8_mask(spread, _mm512_set1_epi8('\n')) >> 1;
   const __m512i filled = _mm512_mask_blend_epi8(holes, spread, _mm512_set1_epi8('~'));
   _mm512_storeu_si512(to, _mm512_mask_blend_epi8(returns, filled, _mm512_set1_epi8('\r')));
-  return to + count + count_marks(preceded);
 }
 
 // Puts the window's first end bytes, of which the marked ones change, at to
-// and returns the end of what it put: in registers, with no branch on the
-// number of changes. The bytes that go are compressed together, then spread
-// in two halves of 32. The changed marks lie below end.
+// and returns the end of what it put: in registers, with no branch on where
+// the changes are. The bytes that go are compressed together, then spread
+// over the places of the output: in one step where they fill 64 at most, as
+// where the window drops as many bytes as it adds, else in two halves of 32.
+// The changed marks lie below end.
 // Inlined in both its callers: a call costs a twentieth of a window.
 [[gnu::always_inline]] inline char* put_changed_bytes(const unsigned char* from, int end, uint64_t changed,
                                                       uint64_t dropped, char* to) {
@@ -138,9 +142,21 @@ char* put_spread(char* to, __m512i bytes, uint32_t preceded, int count) {
   const __m512i kept = _mm512_maskz_compress_epi8(going, _mm512_loadu_si512(from));
   const int kept_count = count_marks(going);
   const uint64_t preceded = _pext_u64(changed & ~dropped, going);
-  to = put_spread(to, kept, static_cast<uint32_t>(preceded), std::min(kept_count, 32));
-  const __m512i upper_half = _mm512_shuffle_i64x2(kept, kept, _MM_SHUFFLE(3, 2, 3, 2));
-  return put_spread(to, upper_half, static_cast<uint32_t>(preceded >> 32), std::max(kept_count - 32, 0));
+  const auto lower_preceded = static_cast<uint32_t>(preceded);
+  const auto upper_preceded = static_cast<uint32_t>(preceded >> 32);
+  const int lower_places = 32 + count_marks(lower_preceded);
+  const int output = kept_count + count_marks(preceded);
+  const uint64_t lower_byte_places = byte_places_of(lower_preceded);
+  const uint64_t upper_byte_places = byte_places_of(upper_preceded);
+  if (output <= 64) {
+    // The upper half's places follow the lower half's 32 to 64 (two shifts,
+    // as one of 64 is not defined).
+    put_with_holes(to, kept, lower_byte_places | (upper_byte_places << 31) << (lower_places - 31));
+    return to + output;
+  }
+  put_with_holes(to, kept, lower_byte_places);
+  put_with_holes(to + lower_places, _mm512_shuffle_i64x2(kept, kept, _MM_SHUFFLE(3, 2, 3, 2)), upper_byte_places);
+  return to + output;
 }
 #else
 // The changes of a window that put_changed_bytes takes with no test of how
