@@ -42,6 +42,8 @@ struct merge_state {
   // Record number of the first old option of each upper-cased name (-1 free),
   // so that finding an option costs the same at any size of file.
   int16_t* option_lookup = nullptr;
+  bool first_of_its_name[option_index_capacity] = {};  // the record that option_lookup holds for its name
+  int16_t last_found = -1;  // the old record that find_next_old_option gave last
   char* language_list[language_capacity] = {};  // old languages first, then new-only ones
   int16_t old_language_count = 0;               // the old file's languages, first in the list
   int16_t language_count = 0;                   // entries of language_list
@@ -63,6 +65,9 @@ void index_old_options();
 void check_option_limit();
 // First old record of that name regardless of case, or -1.
 int16_t find_old_option(const char* name);
+// The same for the new file's options in their order: the record after the
+// last one found is tried first.
+int16_t find_next_old_option(const char* name);
 // Tells the observer of the old options that the output does not hold.
 void tell_dropped_options();
 

@@ -29,12 +29,14 @@ int next_probe(int slot) { return (slot + 1) & (option_lookup_slots - 1); }
 // file order would find.
 void remember_option(int16_t record) {
   const char* name = merge.option_index[record].name;
+  merge.first_of_its_name[record] = false;
   int slot = first_probe(name);
   while (merge.option_lookup[slot] != free_slot) {
     if (same_text_nocase(merge.option_index[merge.option_lookup[slot]].name, name)) return;
     slot = next_probe(slot);
   }
   merge.option_lookup[slot] = record;
+  merge.first_of_its_name[record] = true;
 }
 
 void add_old_language(const char* name) {
@@ -63,6 +65,19 @@ int16_t find_old_option(const char* name) {
   return -1;
 }
 
+// The new file mostly lists the old file's options in their order: the record
+// after the last one found is then the one, and trying it first spares a look
+// into the table, which a merge of large files has long pushed out of the
+// processor's caches.
+int16_t find_next_old_option(const char* name) {
+  const int16_t next = static_cast<int16_t>(merge.last_found + 1);
+  const bool is_next = next < merge.old_option_count && merge.first_of_its_name[next] &&
+                       same_text_nocase(merge.option_index[next].name, name);
+  const int16_t record = is_next ? next : find_old_option(name);
+  if (record != -1) merge.last_found = record;
+  return record;
+}
+
 void tell_dropped_options() {
   for (int16_t record = 0; record < merge.old_option_count; ++record) {
     const char* name = merge.option_index[record].name;
@@ -78,6 +93,7 @@ void index_old_options() {
   std::fill(std::begin(merge.language_map), std::end(merge.language_map), int16_t{-1});
   if (merge.observer != nullptr) std::fill(std::begin(merge.old_option_in_output), std::end(merge.old_option_in_output), false);
   std::fill(merge.option_lookup, merge.option_lookup + option_lookup_slots, free_slot);
+  merge.last_found = -1;
   merge.option_counter = 0;
   scanner.current_input = &merge.old_input;
   while (scan_next_option(first_text::skip)) {
@@ -95,10 +111,12 @@ void index_old_options() {
     option_record& record = merge.option_index[merge.option_counter];
     bounded_copy(record.name, scanner.option_name, sizeof record.name);
     record.offset = scanner.version_list[0];
-    remember_option(merge.option_counter);
     ++merge.option_counter;
   }
   merge.old_option_count = merge.option_counter;
+  // The lookup is filled once the file is read: between two options the
+  // reading would have pushed the table out of the processor's caches.
+  for (int16_t record = 0; record < merge.old_option_count; ++record) remember_option(record);
   // An old file without any option has the one language of a file without
   // LANGUAGE; with none at all every merged option would lose its "}".
   if (merge.old_option_count == 0) {

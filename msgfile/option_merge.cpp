@@ -177,7 +177,7 @@ void merge_versions(int32_t old_offset) {
 }  // namespace
 
 void merge_with_old_option() {
-  const int16_t record = find_old_option(scanner.option_name);
+  const int16_t record = find_next_old_option(scanner.option_name);
   if (record == -1) {
     write_new_versions();
     return;
