@@ -67,6 +67,16 @@ endfunction()
 
 # Every project target goes through this function, so the warnings, the
 # sanitizers and the header paths are the same everywhere.
+# A program linked statically, the C and C++ runtimes included, and without
+# the sections it never calls: one that maps no shared library has no symbols
+# to look up and relocate when it starts. The sanitizers' runtimes are shared
+# libraries, so their builds link it as usual.
+function(qelvo_link_statically target)
+  if(NOT QELVO_SANITIZER_FLAGS)
+    target_link_options(${target} PRIVATE -static -Wl,--gc-sections)
+  endif()
+endfunction()
+
 function(qelvo_target_defaults target)
   qelvo_header_paths(${target})
   get_target_property(type ${target} TYPE)
