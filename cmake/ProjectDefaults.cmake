@@ -65,8 +65,6 @@ function(qelvo_header_paths target)
   endif()
 endfunction()
 
-# Every project target goes through this function, so the warnings, the
-# sanitizers and the header paths are the same everywhere.
 # A program linked statically, the C and C++ runtimes included, and without
 # the sections it never calls: one that maps no shared library has no symbols
 # to look up and relocate when it starts. The sanitizers' runtimes are shared
@@ -77,6 +75,8 @@ function(qelvo_link_statically target)
   endif()
 endfunction()
 
+# Every project target goes through this function, so the warnings, the
+# sanitizers and the header paths are the same everywhere.
 function(qelvo_target_defaults target)
   qelvo_header_paths(${target})
   get_target_property(type ${target} TYPE)
