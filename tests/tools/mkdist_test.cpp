@@ -147,6 +147,26 @@ TEST_F(ReleaseFixture, OutputThatIsNotEmptyIsRefused) {
   EXPECT_FALSE(fs::exists(dir / "out/DISK1"));
 }
 
+// A file size limit (ulimit -f, in blocks of 512 bytes) fails the write of
+// the first archive: said with the archive's name, and no part of it is left.
+TEST_F(ReleaseFixture, AFileSizeLimitIsAWriteErrorThatLeavesNoArchive) {
+  std::string unpackable;  // bytes that deflate cannot shrink below the limit
+  for (uint32_t seed = 1; unpackable.size() < 20000;) {
+    seed = seed * 1103515245u + 12345u;
+    unpackable += static_cast<char>(seed >> 24);
+  }
+  write_file(dir / "src/QELVO.MSG", unpackable);
+  const host_testing::program_run run =
+      host_testing::run_program(dir.path(), "ulimit -f 8; " + std::string(MKDIST_PATH) + " " + tools() +
+                                                build_folder() + " src/release.txt out");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("mkdist: out/DISK1/QELVO1.ZIP: ", 0), 0u) << run.err;
+  EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir / "out")) {
+    EXPECT_TRUE(entry.is_directory()) << entry.path();
+  }
+}
+
 struct damaged_input {
   std::string input;    // mkdist's arguments, in a folder of damaged and mistyped files
   int status;

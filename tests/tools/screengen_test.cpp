@@ -177,4 +177,23 @@ TEST(ScreengenCommand, AFileThatCannotBeReadOrWrittenIsNamedWithTheReason) {
   });
 }
 
+// A file size limit (ulimit -f, in blocks of 512 bytes) fails a write: said
+// with the file's name, and neither output is left.
+TEST(ScreengenCommand, AFileSizeLimitIsAWriteErrorThatLeavesNoOutput) {
+  temp_dir dir;
+  std::string glyphs, attributes;
+  for (int row = 0; row < 25; ++row) {
+    glyphs += "|" + std::string(80, 'a') + "|\n";
+    attributes += "|" + std::string(80, 'b') + "|\n";
+  }
+  write_file(dir / "FULL.SCREEN", "screen full 80 25\nlegend\nb 1F\nglyphs\n" + glyphs + "attributes\n" + attributes);
+  const host_testing::program_run run =
+      host_testing::run_program(dir.path(), "ulimit -f 1; " + screengen_path() + " OUT.CPP OUT.H FULL.SCREEN");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("screengen: OUT.", 0), 0u) << run.err;
+  EXPECT_NE(run.err.find(": cannot be written: File too large\n"), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "OUT.H"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "OUT.CPP"));
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 // Errors in the description stop it with "mkdist: file:line: message", other errors
 // with "mkdist: file: what failed: reason"; the exit status is then 1 (2 for a
 // wrong command line).
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -121,6 +122,8 @@ int main(int argc, char** argv) {
   }
   disk1_record record;
   std::string error;
+  // A file size limit then fails the write with an error instead of a signal.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (!write_release_disks(release, paths[1], options, record, error)) {
     std::fprintf(stderr, "mkdist: %s\n", error.c_str());
     return 1;

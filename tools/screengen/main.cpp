@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -88,6 +89,8 @@ int main(int argc, char** argv) {
     designs.push_back(std::move(design));
   }
   std::string header_name = std::filesystem::path(header_path).filename().string();
+  // A file size limit then fails the write with an error instead of a signal.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (!write_output(header_path, generated_header(designs)) ||
       !write_output(source_path, generated_source(designs, header_name))) {
     return fail();
