@@ -113,8 +113,6 @@ bool line_value(const std::string& line, const char* key, std::string& value) {
   return true;
 }
 
-bool is_trailing_blank(char c) { return is_white_space(c) || c == ctrl_z; }
-
 std::string trim_trailing_blanks(std::string text) {
   while (!text.empty() && is_trailing_blank(text.back())) text.pop_back();
   return text;

@@ -28,7 +28,4 @@ bool read_text_lines(const std::string& path, std::vector<std::string>& lines, s
 // The value after key when line begins with key (any case), blanks before it skipped.
 bool line_value(const std::string& line, const char* key, std::string& value);
 
-// White space, or the Ctrl-Z that DOS editors end a file with: what a value
-// read from the host's files loses at its end.
-bool is_trailing_blank(char c);
 std::string trim_trailing_blanks(std::string text);

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-// The ASCII rules' comparisons, in the installer's C forms.
-// Letter by letter to the first difference: the merge compares names and
+// The ASCII rules' comparisons, in the installer's C forms. The whole-text one
+// goes letter by letter to the first difference: the merge compares names and
 // languages for every option, and measuring both texts first costs more.
 int same_text_nocase(const char* a, const char* b) {
   for (; upper_ascii(*a) == upper_ascii(*b); ++a, ++b) {
@@ -40,7 +40,7 @@ int char_offset(const char* text, char c) {
 
 int trimmed_length(const char* text) {
   int length = static_cast<int>(std::strlen(text));
-  while (length > 0 && (is_white_space(text[length - 1]) || text[length - 1] == ctrl_z)) --length;
+  while (length > 0 && is_trailing_blank(text[length - 1])) --length;
   return length;
 }
 

@@ -47,3 +47,7 @@ inline bool is_white_space(char c) {
   const auto code = static_cast<unsigned char>(c);
   return code <= ' ' && ((blanks >> code) & 1) != 0;
 }
+
+// White space, or the Ctrl-Z that DOS editors end a file with: what a value
+// read from a DOS file loses at its end.
+inline bool is_trailing_blank(char c) { return is_white_space(c) || c == ctrl_z; }
