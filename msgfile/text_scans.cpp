@@ -43,7 +43,7 @@ const text_scans& scans_in_use() {
 
 bool read_body(message_input* file, char* destination) {
   if (destination == nullptr) return scans_in_use().skip_body(file);
-  return scans_in_use().read_body_up_to(file, destination, static_cast<int>(scanner.body_size) - 1);
+  return read_body_up_to(file, destination, static_cast<int>(scanner.body_size) - 1);
 }
 
 bool read_body_up_to(message_input* file, char* destination, int limit) {
