@@ -107,8 +107,8 @@ void measure_rounds(const std::filesystem::path& folder, const pair_kind& kind, 
   std::printf("  inputs %s\n", inputs);
   std::printf("    mergemsg               %8.1f ms   peak RSS %6ld KB\n", median(merge_times) * 1e3, peak);
   std::printf("    read both, write once  %8.1f ms\n", median(copy_times) * 1e3);
-  std::printf("    mergemsg / copy        %8.2f      (goal: at most %.1f, %s)\n", ratio, kind.goal,
-              ratio <= kind.goal ? "met" : "missed");
+  std::printf("    mergemsg / copy        %8.2f      (goal: at most %.1f, %s; middle half of the runs %.2f-%.2f)\n",
+              ratio, kind.goal, ratio <= kind.goal ? "met" : "missed", quantile(ratios, 0.25), quantile(ratios, 0.75));
 }
 
 // The pair in the page cache twice over: as its writing left it (pages of 4 KB
