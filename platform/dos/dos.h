@@ -38,6 +38,9 @@ int dos_last_error();
 // The reason a program tells for a DOS error: DOS's words for the code and the
 // code, "access denied (DOS error 5)"; "DOS error N" for a code without words.
 std::string dos_error_reason(int code);
+// The reason for an open of path that failed with the code: the code's, or
+// that the file is larger than a DOS file can be (dos_largest_file).
+std::string dos_open_failure_reason(const char* path, int code);
 
 // Re-reads the settings and starts over: drives, current drive and folders,
 // searches. Open files stay open. Runs by itself before the first DOS call.
@@ -59,8 +62,17 @@ bool dos_is_file_name(const char* name);
 // ends the file, LF writes as CR LF). An "x" after "w" creates a new file only, as
 // DOS function 5Bh does: a name that exists fails with 0x50. Null on failure, with
 // dos_last_error().
+//
+// DOS keeps a file's positions in 32-bit signed numbers, so a file holds at most
+// dos_largest_file bytes: a larger host file is not opened (access denied, as
+// any file that DOS cannot use), reading ends there and a write past it meets
+// a full disk. No program's positions can then wrap.
 struct dos_file;
+constexpr int32_t dos_largest_file = INT32_MAX;
 dos_file* dos_fopen(const char* path, const char* mode);
+// True when the path names a host file larger than dos_largest_file: the
+// reason that its open was refused, for a program that tells it.
+bool dos_names_oversized_file(const char* path);
 int dos_fclose(dos_file* file);  // 0, or -1 when pending output could not be written
 
 struct dos_file_closer {

@@ -35,3 +35,10 @@ std::string dos_error_reason(int code) {
   const char* words = words_of(code);
   return words == nullptr ? number : std::string(words) + " (" + number + ")";
 }
+
+static_assert(dos_largest_file == 2147483647, "the figure the reason below gives");
+
+std::string dos_open_failure_reason(const char* path, int code) {
+  if (dos_names_oversized_file(path)) return "it is larger than the 2,147,483,647 bytes a DOS file can hold";
+  return dos_error_reason(code);
+}

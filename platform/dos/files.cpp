@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -94,11 +95,15 @@ int64_t position_of(const dos_file* file) {
 size_t write_at(dos_file* file, const unsigned char* bytes, size_t count, int64_t offset) {
   size_t done = 0;
   while (done < count) {
-    ssize_t written = dos_calls.pwrite(file->fd, bytes + done, count - done, offset + static_cast<int64_t>(done));
+    // Past dos_largest_file the file cannot grow: to DOS the disk is full.
+    const int64_t at = offset + static_cast<int64_t>(done);
+    const size_t room = at >= dos_largest_file ? 0 : std::min(count - done, static_cast<size_t>(dos_largest_file - at));
+    ssize_t written = room == 0 ? -1 : dos_calls.pwrite(file->fd, bytes + done, room, at);
     if (written > 0) {
       done += static_cast<size_t>(written);
       continue;
     }
+    if (room == 0) errno = EFBIG;
     if (written == 0) errno = ENOSPC;
     if (retry_after_host_failure("write", file->host_path, file->drive, true)) continue;
     file->failed = true;
@@ -154,6 +159,9 @@ void begin_reading(dos_file* file) {
 // One host read at the buffer's offset, asking the critical-error handler about
 // I/O errors; the count read, or -1.
 ssize_t read_at_buffer_offset(dos_file* file, unsigned char* into, size_t count) {
+  // Bytes past dos_largest_file are past the end, should the host file have grown.
+  if (file->buffer_offset >= dos_largest_file) return 0;
+  count = std::min(count, static_cast<size_t>(dos_largest_file - file->buffer_offset));
   for (;;) {
     ssize_t got = dos_calls.pread(file->fd, into, count, file->buffer_offset);
     if (got >= 0) return got;
@@ -304,6 +312,13 @@ dos_file* dos_fopen(const char* path, const char* mode) {
     }
     if (!retry_after_host_failure("open", host_path, located.path.drive, parsed.writable)) return nullptr;
   }
+  struct stat opened {};
+  if (dos_calls.fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_size > dos_largest_file) {
+    dos_calls.close(fd);
+    log_host_failure("open", EOVERFLOW, host_path);
+    dos_fail(dos_error_access_denied);
+    return nullptr;
+  }
   dos_file* file = new dos_file;
   file->fd = fd;
   file->drive = located.path.drive;
@@ -314,6 +329,12 @@ dos_file* dos_fopen(const char* path, const char* mode) {
   file->append = parsed.append;
   if (file->append && file->text) drop_final_end_mark(file);
   return file;
+}
+
+bool dos_names_oversized_file(const char* path) {
+  dos_located located;
+  if (locate_dos_path(path, false, located) != dos_ok || !located.exists) return false;
+  return S_ISREG(located.status.st_mode) && located.status.st_size > dos_largest_file;
 }
 
 int dos_fclose(dos_file* file) {

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -264,6 +265,48 @@ TEST_F(DosFiles, OpeningFailsWithTheDosError) {
     EXPECT_EQ(dos_fopen(r.input.c_str(), r.mode), nullptr);
     EXPECT_EQ(dos_last_error(), r.error);
   });
+}
+
+// DOS's positions end at 2 GB - 1 bytes. The files are sparse: nothing of them
+// reaches the disk.
+TEST_F(DosFiles, AFileBeyondDosPositionsIsNotOpenedAndOneAtTheLimitNeitherReadsNorGrowsPastIt) {
+  const auto host_file = [&](const char* name, std::uintmax_t size) {
+    write_file(c_drive() / name, "");
+    std::filesystem::resize_file(c_drive() / name, size);
+  };
+  host_file("OVER.MSG", std::uintmax_t{dos_largest_file} + 1);
+  for (const char* mode : {"rb", "r", "r+b", "ab", "a+"}) {
+    EXPECT_EQ(dos_fopen("OVER.MSG", mode), nullptr) << mode;
+    EXPECT_EQ(dos_last_error(), dos_error_access_denied) << mode;
+  }
+  EXPECT_EQ(std::filesystem::file_size(c_drive() / "OVER.MSG"), std::uintmax_t{dos_largest_file} + 1);
+  EXPECT_TRUE(dos_names_oversized_file("over.msg"));
+  EXPECT_EQ(dos_open_failure_reason("OVER.MSG", dos_error_access_denied),
+            "it is larger than the 2,147,483,647 bytes a DOS file can hold");
+  EXPECT_EQ(dos_open_failure_reason("MISSING.MSG", dos_error_file_not_found), "file not found (DOS error 2)");
+
+  host_file("EDGE.BIN", dos_largest_file);
+  EXPECT_FALSE(dos_names_oversized_file("EDGE.BIN"));
+  dos_file_handle file(dos_fopen("EDGE.BIN", "r+b"));
+  ASSERT_NE(file, nullptr);
+  // Grown by the host while open: its bytes past the limit are past DOS's end.
+  std::filesystem::resize_file(c_drive() / "EDGE.BIN", std::uintmax_t{dos_largest_file} + 10);
+  ASSERT_EQ(dos_fseek(file.get(), dos_largest_file - 1, SEEK_SET), 0);
+  EXPECT_EQ(dos_fgetc(file.get()), 0);
+  EXPECT_EQ(dos_fgetc(file.get()), -1);
+  const std::string block(8192, 'x');
+  EXPECT_EQ(dos_fwrite(block.data(), 1, block.size(), file.get()), 0u);
+  EXPECT_EQ(dos_last_error(), dos_error_disk_full);
+  ASSERT_EQ(dos_fseek(file.get(), dos_largest_file - 2, SEEK_SET), 0);
+  EXPECT_EQ(dos_fwrite(block.data(), 1, block.size(), file.get()), 2u);  // what fits below the limit
+  file.reset();
+  std::string last(2, '\0');
+  std::FILE* host = std::fopen((c_drive() / "EDGE.BIN").c_str(), "rb");
+  ASSERT_NE(host, nullptr);
+  std::fseek(host, dos_largest_file - 2, SEEK_SET);
+  EXPECT_EQ(std::fread(last.data(), 1, 2, host), 2u);
+  std::fclose(host);
+  EXPECT_EQ(last, "xx");
 }
 
 TEST_F(DosFiles, XCreatesANewFileOnly) {

@@ -184,6 +184,10 @@ TEST(Kalmex, DamagedFoldersNameTheFileAndTheReason) {
        [](const fs::path& folder) { fs::permissions(folder / "QELVO.MSG", fs::perms::none); }, "",
        "kalmex: Cannot open QELVO.MSG: access denied (DOS error 5)\n"
        "kalmex: QELVO.MSG is not compiled; qelvo.mcv is left as it was\n"},
+      {"a message file larger than DOS's files (sparse: nothing of it is written)",
+       [](const fs::path& folder) { fs::resize_file(folder / "QELVO.MSG", 2147483648u); }, "",
+       "kalmex: Cannot open QELVO.MSG: it is larger than the 2,147,483,647 bytes a DOS file can hold\n"
+       "kalmex: QELVO.MSG is not compiled; qelvo.mcv is left as it was\n"},
       {"a folder where the compiled file goes",
        [](const fs::path& folder) { fs::create_directory(folder / "qelvo.mcv"); }, "",
        "kalmex: Cannot replace {folder}/qelvo.mcv: Is a directory\n"

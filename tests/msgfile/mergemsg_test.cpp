@@ -90,8 +90,16 @@ TEST(Mergemsg, AFileItCannotUseIsNamedWithTheReason) {
   folder.put("LOCKED.MSG", "A {kept}\r\n");
   std::filesystem::permissions(folder.host_path("LOCKED.MSG"), std::filesystem::perms::owner_read);
   std::filesystem::create_directory(folder.host_path("FOLDER"));
+  // One byte past the last position DOS has (sparse: nothing of it is written).
+  folder.put("HUGE.MSG", "A {huge}\r\n");
+  std::filesystem::resize_file(folder.host_path("HUGE.MSG"), 2147483648u);
+  const std::string too_large = "it is larger than the 2,147,483,647 bytes a DOS file can hold;";
   const unusable_row rows[] = {
       {"OLD a folder", {"FOLDER", "NEW.MSG", "OUT.MSG"}, 2, "mergemsg: OLD FOLDER can't be read: it is a folder;"},
+      {"OLD larger than DOS's files", {"HUGE.MSG", "NEW.MSG", "OUT.MSG"}, 2,
+       "mergemsg: OLD HUGE.MSG can't be read: " + too_large},
+      {"NEW larger than DOS's files", {"OLD.MSG", "HUGE.MSG", "OUT.MSG"}, 70,
+       "mergemsg: NEW HUGE.MSG can't be read: " + too_large},
       {"OLD in no folder", {"NODIR\\OLD.MSG", "NEW.MSG", "OUT.MSG"}, 2,
        "mergemsg: OLD NODIR\\OLD.MSG can't be read: path not found (DOS error 3);"},
       {"NEW missing", {"OLD.MSG", "MISSING.MSG", "OUT.MSG"}, 70,

@@ -122,7 +122,10 @@ std::string compiled_name(const std::string& message_file_name) {
 
 mcv_contents read_message_file(const std::string& message_file_name) {
   dos_file_handle input(dos_fopen(message_file_name.c_str(), "rb"));
-  if (!input) fail_on_dos("open", message_file_name);
+  if (!input) {
+    fatal_message("Cannot open %s: %s", message_file_name.c_str(),
+                  dos_open_failure_reason(message_file_name.c_str(), dos_last_error()).c_str());
+  }
   auto stream = std::make_unique<message_input>();
   attach_input(stream.get(), input.get());
   scanner.current_input = stream.get();

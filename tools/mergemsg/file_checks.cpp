@@ -28,7 +28,7 @@ file_check check_input(const char* dos_path) {
   if (file) return {};
   const int error = dos_last_error();
   if (is_folder(dos_path)) return {"it is a folder"};
-  return {dos_error_reason(error), error};
+  return {dos_open_failure_reason(dos_path, error), error};
 }
 
 file_check check_output(const char* dos_path) {
