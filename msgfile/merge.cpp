@@ -120,6 +120,12 @@ void merge_new_options() {
   }
 }
 
+// A read that fails ends its file early for the scanner: what follows the bad
+// place would be left out of the output without a word.
+void stop_if_a_read_failed(const dos_file_handle& file, const char* path) {
+  if (dos_ferror(file.get())) fatal_dos_message(dos_last_error(), "Error in reading %s!", path);
+}
+
 void tell_merge_finished() {
   const merge_languages languages{merge.language_list, merge.language_map, merge.language_count,
                                   merge.update_language};
@@ -136,7 +142,10 @@ void merge_text_blocks(const char* old_path, const char* new_path, const char* o
   merge.observer = observer;
   open_merge_files();
   index_old_options();
+  stop_if_a_read_failed(merge.old_file, merge.old_path);
   merge_new_options();
+  stop_if_a_read_failed(merge.old_file, merge.old_path);
+  stop_if_a_read_failed(merge.new_file, merge.new_path);
   if (merge.observer != nullptr) tell_dropped_options();
   // The last buffered bytes reach the disk at the close: a failure there is
   // as much a full disk as one in the middle.

@@ -13,6 +13,7 @@
 #include "platform/dos/host_calls.h"
 #include "support/fatal.h"
 #include "support/recovery.h"
+#include "tests/common/bad_sector.h"
 #include "tests/common/table.h"
 #include "tests/common/temp_dir.h"
 #include "tests/host/program_runner.h"
@@ -226,31 +227,13 @@ TEST(Kalmex, DamagedFoldersNameTheFileAndTheReason) {
   });
 }
 
-// A bad sector where a block of the message file begins: reads there fail as an I/O error does.
-constexpr off_t bad_sector_offset = 131072;
-
-ssize_t pread_before_bad_sector(int fd, void* buffer, size_t count, off_t offset) {
-  if (offset >= bad_sector_offset) {
-    errno = EIO;
-    return -1;
-  }
-  return dos_real_calls.pread(fd, buffer, std::min(count, static_cast<size_t>(bad_sector_offset - offset)), offset);
-}
-
 TEST(Kalmex, AReadErrorIsNoEndOfTheFile) {
   testing_support::temp_dir folder;
-  // Lines of 64 bytes: the bad sector begins where an option does, so what comes
-  // before it reads as a whole file would.
-  std::string text;
-  for (int option = 0; text.size() < 2 * bad_sector_offset; ++option) {
-    const std::string name = "T" + std::to_string(10000 + option);
-    text += name + " {" + std::string(64 - name.size() - 5, 'x') + "}\r\n";
-  }
-  write_file(folder / "QELVO.MSG", text);
+  write_file(folder / "QELVO.MSG", testing_support::lines_over_the_bad_sector());
   const fs::path earlier = fs::current_path();
   fs::current_path(folder.path());
   dos_reload_settings();
-  dos_calls.pread = pread_before_bad_sector;
+  dos_calls.pread = testing_support::pread_before_bad_sector;
   std::string message = "no stop";
   {
     recovery_point_scope recovery;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/dos/host_calls.h"
+#include "tests/common/bad_sector.h"
 #include "tests/common/host_calls_guard.h"
 #include "tests/common/table.h"
 #include "tests/msgfile/merge_cases.h"
@@ -116,6 +117,36 @@ TEST_F(MergeFiles, StopsWhenTheRenamedOldFileCannotBeOpened) {
   }
   EXPECT_EQ(message, "Can't open C:\\OLD.MSG for input!: access denied (DOS error 5)");
   EXPECT_EQ(folder_.get("OLD.MSG"), "A {edited}\r\n");
+}
+
+// Either file read up to a bad sector that falls between two options: before
+// the stop, the merge went on as if the file ended there, and the operator's
+// texts after it (or the release's options) were left out without a word.
+TEST_F(MergeFiles, AReadErrorStopsTheMergeInsteadOfEndingTheFile) {
+  const std::string whole_lines = testing_support::lines_over_the_bad_sector();
+  const std::string short_lines = testing_support::options_over_the_bad_sector([](const std::string&) { return "s"; });
+  struct row {
+    const char* input;
+    std::string old_file, new_file;
+    const char* message;
+  };
+  // The short file's options (the same ones) end well before the bad sector.
+  const row rows[] = {
+      {"OLD", whole_lines, short_lines, "Error in reading C:\\OLD.MSG!: general failure (DOS error 31)"},
+      {"NEW", short_lines, whole_lines, "Error in reading C:\\NEW.MSG!: general failure (DOS error 31)"},
+  };
+  for_each_row(rows, [&](const row& r) {
+    folder_.put("OLD.MSG", r.old_file);
+    folder_.put("NEW.MSG", r.new_file);
+    std::string message;
+    {
+      testing_support::host_calls_guard bad_sector;
+      dos_calls.pread = testing_support::pread_before_bad_sector;
+      message = stop_message_of([] { merge_text_blocks("C:\\OLD.MSG", "C:\\NEW.MSG", "C:\\OUT.MSG", nullptr); });
+    }
+    EXPECT_EQ(message, r.message);
+    EXPECT_EQ(folder_.get("OLD.MSG"), r.old_file);
+  });
 }
 
 TEST_F(MergeFiles, MissingOldFileIsTheOutputRenamed) {
