@@ -21,6 +21,12 @@ dos_file_handle open_for_reading(const char* path) {
   return file;
 }
 
+// A read that fails ends the file early: the installed name after the bad
+// place, or the rest of the new definition, would be lost without a word.
+void stop_if_a_read_failed(const dos_file_handle& file, const char* path) {
+  if (dos_ferror(file.get())) fatal_message("CAN'T READ FROM \"%s\"!", path);
+}
+
 // The last module name line's name, or empty.
 void read_module_name(const char* old_path, char* module_name) {
   module_name[0] = '\0';
@@ -31,6 +37,7 @@ void read_module_name(const char* old_path, char* module_name) {
     line[std::strcspn(line, "\n")] = '\0';
     bounded_copy(module_name, skip_blanks(line + std::strlen(module_name_key)), module_name_size);
   }
+  stop_if_a_read_failed(old_file, old_path);
 }
 
 }  // namespace
@@ -49,6 +56,7 @@ void carry_module_name(const char* old_path, const char* new_path, const char* o
       dos_fputs(line, output_file.get());
     }
   }
+  stop_if_a_read_failed(new_file, new_path);
   // The work files hold the only other copies of the name: keep them unless
   // the new definition was written whole.
   const bool written = dos_ferror(output_file.get()) == 0;

@@ -6,6 +6,8 @@
 #include "installer/unpack.h"
 #include "installer/update_choice.h"
 #include "support/fatal.h"
+#include "tests/common/bad_sector.h"
+#include "tests/common/host_calls_guard.h"
 #include "tests/common/table.h"
 #include "tests/installer/steps_fixture.h"
 
@@ -52,6 +54,37 @@ TEST_F(Refresh, MissingWorkFilesStopTheRunAndTheOtherOneStays) {
   EXPECT_TRUE(std::filesystem::exists(c_drive() / "NMDF0000.OLD"));
   EXPECT_THROW(carry_module_name("nmdf0009.old", "nmdf0000.new", "QELVO.DMD"), recovery_return);
   EXPECT_STREQ(last_fatal_message(), "CAN'T READ FROM \"nmdf0009.old\"!");
+}
+
+// Before the stop, a read error ended a work file as its end would: the
+// installed name after the bad place was lost, or the new definition cut short,
+// and both work files deleted.
+TEST_F(Refresh, AReadErrorInEitherWorkFileStopsTheRunAndBothStay) {
+  const std::string past_the_bad_sector = "X=" + std::string(testing_support::bad_sector_offset, 'x') + "\r\n";
+  struct row {
+    const char* input;
+    std::string old_file, new_file;
+    const char* message;
+  };
+  const row rows[] = {
+      {"the name after the bad place", past_the_bad_sector + "Module Name: Mine\r\n", "Module Name: QELVO\r\n",
+       "CAN'T READ FROM \"nmdf0000.old\"!"},
+      {"the new definition over it", "Module Name: Mine\r\n", "Module Name: QELVO\r\n" + past_the_bad_sector,
+       "CAN'T READ FROM \"nmdf0000.new\"!"},
+  };
+  for_each_row(rows, [&](const row& r) {
+    write_file(c_drive() / "NMDF0000.OLD", r.old_file);
+    write_file(c_drive() / "NMDF0000.NEW", r.new_file);
+    {
+      testing_support::host_calls_guard bad_sector;
+      dos_calls.pread = testing_support::pread_before_bad_sector;
+      EXPECT_THROW(carry_module_name("nmdf0000.old", "nmdf0000.new", "QELVO.MDF"), recovery_return);
+    }
+    EXPECT_STREQ(last_fatal_message(), r.message);
+    // Compared whole, not printed: the files are over 128 KB.
+    EXPECT_TRUE(read_file(c_drive() / "NMDF0000.OLD") == r.old_file);
+    EXPECT_TRUE(read_file(c_drive() / "NMDF0000.NEW") == r.new_file);
+  });
 }
 
 TEST_F(Refresh, TheHostHasALanguageWhenAnLngLineBeginsWithItsName) {

@@ -145,7 +145,7 @@ TEST_F(MergeFiles, AReadErrorStopsTheMergeInsteadOfEndingTheFile) {
       message = stop_message_of([] { merge_text_blocks("C:\\OLD.MSG", "C:\\NEW.MSG", "C:\\OUT.MSG", nullptr); });
     }
     EXPECT_EQ(message, r.message);
-    EXPECT_EQ(folder_.get("OLD.MSG"), r.old_file);
+    EXPECT_TRUE(folder_.get("OLD.MSG") == r.old_file);  // not printed: over 128 KB
   });
 }
 
