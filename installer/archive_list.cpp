@@ -35,18 +35,24 @@ bool is_record(const uint8_t* bytes, uint16_t kind) {
   return bytes[0] == 'P' && bytes[1] == 'K' && word_at(bytes + 2) == kind;
 }
 
-// Offset of the central directory, from the end record found searching back
-// from the end of the file; -1 when there is none.
-int32_t central_directory_offset(dos_file* file) {
-  if (dos_fseek(file, 0, SEEK_END) != 0) return -1;
+// Where the central directory starts and how many members it holds, from the end record.
+struct central_directory {
+  int32_t offset = -1;  // -1: there is none
+  int32_t members = 0;
+};
+
+// The central directory, from the end record found searching back from the
+// end of the file.
+central_directory find_central_directory(dos_file* file) {
+  if (dos_fseek(file, 0, SEEK_END) != 0) return {};
   const int32_t file_size = dos_ftell(file);
-  if (file_size < static_cast<int32_t>(end_record_size)) return -1;
+  if (file_size < static_cast<int32_t>(end_record_size)) return {};
   const size_t tail_size = static_cast<size_t>(file_size) < end_record_search ? static_cast<size_t>(file_size)
                                                                                : end_record_search;
   const int32_t tail_start = file_size - static_cast<int32_t>(tail_size);
   std::vector<uint8_t> tail(tail_size);
   if (dos_fseek(file, tail_start, SEEK_SET) != 0 || dos_fread(tail.data(), 1, tail_size, file) != tail_size) {
-    return -1;
+    return {};
   }
   for (size_t at = tail_size - end_record_size + 1; at-- > 0;) {
     const uint8_t* record = tail.data() + at;
@@ -56,13 +62,23 @@ int32_t central_directory_offset(dos_file* file) {
     const uint32_t directory_offset = long_at(record + 16);
     const auto record_offset = static_cast<uint32_t>(tail_start) + static_cast<uint32_t>(at);
     if (directory_offset > record_offset || directory_size > record_offset - directory_offset) continue;
-    return static_cast<int32_t>(directory_offset);
+    return {static_cast<int32_t>(directory_offset), word_at(record + 10)};
   }
-  return -1;
+  return {};
 }
 
 void stop_for_unsafe_name(const char* name) {
   fatal_message("UNSAFE MEMBER NAME IN %s: %.40s", installer.scan.archive_name, name);
+}
+
+// The list ends where the central directory does. Ending before the end record's
+// count of members, it met a damaged directory or a read error: the members
+// after that place would be left out of the installation without a word.
+const char* end_of_list() {
+  archive_scan& scan = installer.scan;
+  scan.file.reset();
+  if (scan.members_left != 0) fatal_message("INVALID ZIP FILE: %s", scan.archive_name);
+  return nullptr;
 }
 
 }  // namespace
@@ -75,10 +91,11 @@ bool open_archive(const char* name) {
   if (dos_fread(block, 1, sizeof block, file.get()) != sizeof block || !is_record(block, local_header_kind)) {
     return false;
   }
-  const int32_t directory = central_directory_offset(file.get());
-  if (directory < 0) return false;
+  const central_directory directory = find_central_directory(file.get());
+  if (directory.offset < 0) return false;
   scan.file = std::move(file);
-  scan.position = directory;
+  scan.position = directory.offset;
+  scan.members_left = directory.members;
   std::snprintf(scan.archive_name, sizeof scan.archive_name, "%s", name);
   return true;
 }
@@ -91,21 +108,20 @@ const char* next_archive_member() {
   // A failed seek, a short read or any other record ends the list.
   if (dos_fseek(file, scan.position, SEEK_SET) != 0 || dos_fread(block, 1, sizeof block, file) != sizeof block ||
       word_at(block + 2) != directory_header_kind) {
-    scan.file.reset();
-    return nullptr;
+    return end_of_list();
   }
   const uint16_t name_length = word_at(block + 28);
   char name[longest_member_name + 1];
   const size_t kept = name_length < longest_member_name ? name_length : longest_member_name;
   if (dos_fseek(file, scan.position + static_cast<int32_t>(directory_header_size), SEEK_SET) != 0 ||
       dos_fread(name, 1, kept, file) != kept) {
-    scan.file.reset();
-    return nullptr;
+    return end_of_list();
   }
   name[kept] = '\0';
   // The name becomes a file of the destination: it must name nothing else.
   if (name_length != kept || std::strlen(name) != kept || !dos_is_file_name(name)) stop_for_unsafe_name(name);
   scan.position += static_cast<int32_t>(directory_header_size + name_length + word_at(block + 30) + word_at(block + 32));
+  --scan.members_left;
   bounded_copy(scan.member_name, name, member_name_size);
   return scan.member_name;
 }

@@ -32,6 +32,7 @@ struct stored_screens {
 struct archive_scan {
   dos_file_handle file;    // open from open_archive until the list is complete
   int32_t position;        // where the next central directory record starts
+  int32_t members_left;    // of the end record's count, not yet listed
   char archive_name[13];   // for the messages about its members
   char member_name[member_name_size];  // the name next_archive_member gave last
 };

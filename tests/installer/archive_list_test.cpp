@@ -67,6 +67,31 @@ TEST_F(ArchiveList, RefusesWhatIsNoArchiveOrHasNoCentralDirectory) {
   });
 }
 
+// The list ends where the directory does; before, it ended quietly wherever
+// the directory could not be read on, and the members after that place were
+// left out of the installation.
+TEST_F(ArchiveList, ADirectoryThatEndsBeforeTheEndRecordsCountStopsTheRun) {
+  const std::string whole = installer_testing::zip_bytes(three_members);
+  std::string counted_one_more = whole;
+  for (const size_t count_at : {8u, 10u}) ++counted_one_more[whole.size() - 22 + count_at];  // this disk's, all
+  std::string second_header_damaged = whole;
+  const size_t first_header = whole.find("PK\x01\x02");
+  second_header_damaged[whole.find("PK\x01\x02", first_header + 1) + 3] = '\x03';
+  struct row {
+    std::string input;
+    std::string bytes;
+    size_t listed;  // before the stop
+  };
+  const row rows[] = {{"the end record counts one more", counted_one_more, 3}, {"the second header damaged", second_header_damaged, 1}};
+  for_each_row(rows, [&](const row& r) {
+    testing_support::write_file(c_drive() / "D.ZIP", r.bytes);
+    ASSERT_TRUE(open_archive("D.ZIP"));
+    for (size_t i = 0; i < r.listed; ++i) EXPECT_NE(next_archive_member(), nullptr);
+    EXPECT_THROW(next_archive_member(), recovery_return);
+    EXPECT_STREQ(last_fatal_message(), "INVALID ZIP FILE: D.ZIP");
+  });
+}
+
 TEST_F(ArchiveList, ANameThatWouldLeaveTheDestinationStopsTheRun) {
   const std::string long_name(300, 'N');
   const std::string with_nul("AB\0C.TXT", 8);
