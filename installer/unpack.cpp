@@ -43,6 +43,15 @@ void extract_member(const char* archive, const char* member, const char* failure
   if (status != 0) fatal_message(failure_format, member, status);
 }
 
+// The operator's file goes aside before the member is unpacked over it. The
+// rename fails when an interrupted run put it aside already, and that copy
+// serves; failing with nothing aside, it would leave the file to be replaced.
+void put_aside(const char* name, const char* aside) {
+  if (dos_rename(name, aside) == 0) return;
+  const int error = dos_last_error();
+  if (!exists_in_destination(aside)) fatal_dos_message(error, "CAN'T RENAME \"%s\" TO \"%s\"!", name, aside);
+}
+
 void collect_member_names(const char* archive) {
   if (!open_archive(archive)) fatal_message("INVALID ZIP FILE: %s", archive);
   installer.member_count = 0;
@@ -56,7 +65,7 @@ void collect_member_names(const char* archive) {
 // have left it there already), the new copy is unpacked under a work name, and
 // the merge writes the member's own name.
 void refresh_message_file(const char* archive, const char* member, const char* old_copy) {
-  dos_rename(member, old_copy);  // fails when the ".TTT" is already there: that one is the old version
+  put_aside(member, old_copy);
   show_progress(spr("Updating %s", member), progress_step());
   extract_member(archive, member, updating_failure);
   char new_copy[work_name_size] = "nmsg*.new";
@@ -99,7 +108,7 @@ void refresh_module_definition(const char* archive, const char* member) {
   old_definition old;
   const bool has_old = find_old_definition(member, old);
   if (has_old) {
-    dos_rename(old.name, old.aside);  // fails when an interrupted run put it aside already
+    put_aside(old.name, old.aside);
     show_progress(spr("Updating %s", member), progress_step());
   } else {
     show_progress(spr("Unzipping %s", member), progress_step());

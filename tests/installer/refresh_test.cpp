@@ -1,5 +1,7 @@
 // The file refresh rules: module names carried over, the languages the host
 // has, and the names the unpacking step derives.
+#include <cerrno>
+#include <set>
 #include <string>
 
 #include "installer/module_name.h"
@@ -8,7 +10,10 @@
 #include "support/fatal.h"
 #include "tests/common/bad_sector.h"
 #include "tests/common/host_calls_guard.h"
+#include "support/mem.h"
 #include "tests/common/table.h"
+#include "tests/installer/installer_run.h"
+#include "tests/installer/release_fixture.h"
 #include "tests/installer/steps_fixture.h"
 
 using testing_support::for_each_row;
@@ -17,7 +22,30 @@ using testing_support::write_file;
 
 namespace {
 
-class Refresh : public installer_testing::steps_fixture {};
+class Refresh : public installer_testing::steps_fixture {
+ protected:
+  // QELVO.ZIP with one member of the release and pkunzip.exe in the
+  // destination, as the copy step leaves them.
+  void copy_release_member(const std::string& member) {
+    for (const installer_testing::zip_member& candidate : installer_testing::release_members()) {
+      if (candidate.name == member) installer_testing::write_zip(c_drive() / "QELVO.ZIP", {candidate});
+    }
+    std::filesystem::copy_file(installer_testing::pkunzip_program(), c_drive() / "PKUNZIP.EXE",
+                               std::filesystem::copy_options::overwrite_existing);
+    if (installer.archive_names == nullptr) {
+      installer.archive_names = static_cast<char**>(mem_alloc(sizeof(char*)));
+      installer.archive_names[0] = mem_strdup("QELVO.ZIP");
+      installer.archive_count = installer.archive_capacity = 1;
+    }
+    installer.members_done = 0;
+  }
+};
+
+// A rename that fails on the host as a bad sector in the folder would.
+int failing_rename(const char*, const char*) {
+  errno = EIO;
+  return -1;
+}
 
 TEST_F(Refresh, ModuleNameOfTheOldFileGoesIntoTheNewOne) {
   struct row {
@@ -84,6 +112,36 @@ TEST_F(Refresh, AReadErrorInEitherWorkFileStopsTheRunAndBothStay) {
     // Compared whole, not printed: the files are over 128 KB.
     EXPECT_TRUE(read_file(c_drive() / "NMDF0000.OLD") == r.old_file);
     EXPECT_TRUE(read_file(c_drive() / "NMDF0000.NEW") == r.new_file);
+  });
+}
+
+// Before the stop, the failure was taken for an old copy already put aside:
+// the new member was unpacked over the operator's file.
+TEST_F(Refresh, AnOperatorsFileThatCannotBePutAsideStopsTheRunBeforeTheMemberIsUnpacked) {
+  struct row {
+    const char* input;  // the operator's file
+    const char* member;
+    const char* message;
+  };
+  const row rows[] = {
+      {"QELVO.MSG", "QELVO.MSG", "CAN'T RENAME \"QELVO.MSG\" TO \"QELVO.TTT\"!"},
+      {"QELVO.MDF", "QELVO.MDF", "CAN'T RENAME \"QELVO.MDF\" TO \"QELVO.TTM\"!"},
+      {"QELVO.DMD", "QELVO.MDF", "CAN'T RENAME \"QELVO.DMD\" TO \"QELVO.TTD\"!"},
+  };
+  for_each_row(rows, [&](const row& r) {
+    copy_release_member(r.member);
+    write_file(c_drive() / r.input, "the operator's own");
+    {
+      testing_support::host_calls_guard bad_folder;
+      dos_calls.rename = failing_rename;
+      EXPECT_THROW(unpack_archives(), recovery_return);
+    }
+    EXPECT_EQ(std::string(last_fatal_message()).rfind(r.message, 0), 0u) << last_fatal_message();
+    EXPECT_EQ(read_file(c_drive() / r.input), "the operator's own");
+    EXPECT_EQ(host_names(c_drive()), (std::set<std::string>{"PKUNZIP.EXE", "QELVO.ZIP", r.input}));
+    for (const std::string& name : host_names(c_drive())) {
+      if (name != "PKUNZIP.EXE" && name != "QELVO.ZIP") std::filesystem::remove(c_drive() / name);
+    }
   });
 }
 
