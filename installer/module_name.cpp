@@ -62,6 +62,8 @@ void carry_module_name(const char* old_path, const char* new_path, const char* o
   const bool written = dos_ferror(output_file.get()) == 0;
   if (dos_fclose(output_file.release()) != 0 || !written) fatal_message("CAN'T WRITE TO \"%s\"!", output);
   new_file.reset();
-  dos_remove(old_path);
   dos_remove(new_path);
+  // The old file is what a run interrupted here puts aside: left there, the
+  // next run would take its name and state for the operator's.
+  if (dos_remove(old_path) != 0) fatal_dos_message(dos_last_error(), "CAN'T DELETE \"%s\"!", old_path);
 }

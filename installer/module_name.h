@@ -5,5 +5,6 @@
 
 // old_path and new_path are the work names of the existing and the unpacked
 // definition; output gets the new definition and both work files are deleted.
-// Every failure is fatal, and the work files then stay.
+// Every failure is fatal, a failed delete of old_path too, and the existing
+// definition's work file then stays.
 void carry_module_name(const char* old_path, const char* new_path, const char* output);

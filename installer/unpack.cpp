@@ -73,7 +73,8 @@ void refresh_message_file(const char* archive, const char* member, const char* o
   dos_rename(member, new_copy);
   merge_text_blocks(old_copy, new_copy, member, installer.update_all ? installer.language_name : nullptr);
   dos_remove(new_copy);
-  dos_remove(old_copy);
+  // Left there, the next run would take it for the operator's version.
+  if (dos_remove(old_copy) != 0) fatal_dos_message(dos_last_error(), "CAN'T DELETE \"%s\"!", old_copy);
 }
 
 // The existing definition, and where it waits while the new one is unpacked.

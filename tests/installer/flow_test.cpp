@@ -24,21 +24,6 @@ using testing_support::for_each_row;
 using testing_support::read_file;
 using testing_support::write_file;
 
-namespace installer_testing {
-
-std::string merged_by_mergemsg(const std::string& old_text, const std::string& new_text, const std::string& language) {
-  testing_support::temp_dir folder;
-  write_file(folder / "OLD.MSG", old_text);
-  write_file(folder / "NEW.MSG", new_text);
-  const fs::path program = mergemsg_program();
-  const std::string command = "cd '" + folder.path().string() + "' && env -u DOS_DRIVE_C '" + program.string() +
-                              "' OLD.MSG NEW.MSG OUT.MSG " + language + " >/dev/null 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0);
-  return read_file(folder / "OUT.MSG");
-}
-
-}  // namespace installer_testing
-
 namespace {
 
 // One disk with the whole release, the installer and pkunzip.exe.

@@ -16,6 +16,10 @@
 #include <sstream>
 #include <thread>
 
+#include <gtest/gtest.h>
+
+#include "tests/installer/release_fixture.h"
+
 extern char** environ;
 
 namespace installer_testing {
@@ -251,5 +255,16 @@ std::vector<std::string> install_sandbox::host_names() const {
 }
 
 std::string install_sandbox::catastrophe_log() const { return host_file("CATASTRO.TXT"); }
+
+std::string merged_by_mergemsg(const std::string& old_text, const std::string& new_text, const std::string& language) {
+  testing_support::temp_dir folder;
+  testing_support::write_file(folder / "OLD.MSG", old_text);
+  testing_support::write_file(folder / "NEW.MSG", new_text);
+  const fs::path program = mergemsg_program();
+  const std::string command = "cd '" + folder.path().string() + "' && env -u DOS_DRIVE_C '" + program.string() +
+                              "' OLD.MSG NEW.MSG OUT.MSG " + language + " >/dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  return testing_support::read_file(folder / "OUT.MSG");
+}
 
 }  // namespace installer_testing

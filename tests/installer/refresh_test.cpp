@@ -11,6 +11,7 @@
 #include "tests/common/bad_sector.h"
 #include "tests/common/host_calls_guard.h"
 #include "support/mem.h"
+#include "support/spr.h"
 #include "tests/common/table.h"
 #include "tests/installer/installer_run.h"
 #include "tests/installer/release_fixture.h"
@@ -139,6 +140,36 @@ TEST_F(Refresh, AnOperatorsFileThatCannotBePutAsideStopsTheRunBeforeTheMemberIsU
     EXPECT_EQ(std::string(last_fatal_message()).rfind(r.message, 0), 0u) << last_fatal_message();
     EXPECT_EQ(read_file(c_drive() / r.input), "the operator's own");
     EXPECT_EQ(host_names(c_drive()), (std::set<std::string>{"PKUNZIP.EXE", "QELVO.ZIP", r.input}));
+    for (const std::string& name : host_names(c_drive())) {
+      if (name != "PKUNZIP.EXE" && name != "QELVO.ZIP") std::filesystem::remove(c_drive() / name);
+    }
+  });
+}
+
+// Before the stop, the copy put aside stayed without a word, and the next run
+// took it for the operator's version: over edits made since, or a module
+// disabled since.
+TEST_F(Refresh, ACopyPutAsideThatCannotBeDeletedStopsTheRun) {
+  struct row {
+    const char* input;  // the operator's file, read-only
+    const char* aside;
+    std::string refreshed;
+  };
+  const row rows[] = {
+      {"QELVO.MSG", "QELVO.TTT",
+       installer_testing::merged_by_mergemsg(installer_testing::operator_messages, installer_testing::release_messages, "")},
+      {"QELVO.MDF", "QELVO.TTM", "Module Name: Mine\r\nLibrary: QELVO\r\n"},
+  };
+  for_each_row(rows, [&](const row& r) {
+    copy_release_member(r.input);
+    const std::string own = r.aside == std::string("QELVO.TTT") ? installer_testing::operator_messages : "Module Name: Mine\r\n";
+    write_file(c_drive() / r.input, own);
+    std::filesystem::permissions(c_drive() / r.input, std::filesystem::perms::owner_read);
+    EXPECT_THROW(unpack_archives(), recovery_return);
+    EXPECT_EQ(std::string(last_fatal_message()).rfind(spr("CAN'T DELETE \"%s\"!", r.aside), 0), 0u) << last_fatal_message();
+    EXPECT_EQ(read_file(c_drive() / r.input), r.refreshed);
+    EXPECT_EQ(read_file(c_drive() / r.aside), own);
+    std::filesystem::permissions(c_drive() / r.aside, std::filesystem::perms::owner_all);
     for (const std::string& name : host_names(c_drive())) {
       if (name != "PKUNZIP.EXE" && name != "QELVO.ZIP") std::filesystem::remove(c_drive() / name);
     }
