@@ -23,15 +23,20 @@ struct text_scan_state {
 };
 text_scan_state scan;
 
+std::string found_file_name() { return scan.folder + scan.find.name; }
+
 void open_found_file() {
-  std::string name = scan.folder + scan.find.name;
-  scan.file.reset(dos_fopen(name.c_str(), "rt"));
+  scan.file.reset(dos_fopen(found_file_name().c_str(), "rt"));
   if (!scan.file) fatal_message("TFSRDL: FND1ST/FNDNXT/FOPEN MISMATCH");
   scan.state = text_scan_line_ready;
 }
 
 void read_line() {
   if (dos_fgets(text_scan_line, sizeof text_scan_line, scan.file.get()) == nullptr) {
+    // A read that fails is no end: the lines after the bad place would go unseen.
+    if (dos_ferror(scan.file.get())) {
+      fatal_dos_message(dos_last_error(), "CAN'T READ FROM \"%s\"!", found_file_name().c_str());
+    }
     text_scan_line[0] = '\0';
     scan.file.reset();
     scan.state = text_scan_file_ended;

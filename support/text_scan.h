@@ -20,6 +20,7 @@ extern const char* text_scan_value;  // set by text_scan_key: the value after th
 // Number of matching normal files (0 when none).
 int16_t text_scan_begin(const char* pattern);
 // "text file scan, read line": one step of the reader; returns the new state.
+// A file that cannot be read on to its end stops the run.
 int16_t tfsrdl();
 // 1 when the current line begins with the key (regardless of case) and a value
 // that is not empty follows it.

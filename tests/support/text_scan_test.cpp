@@ -5,6 +5,8 @@
 #include "support/fatal.h"
 #include "support/recovery.h"
 #include "support/text_scan.h"
+#include "tests/common/bad_sector.h"
+#include "tests/common/host_calls_guard.h"
 #include "tests/dos/dos_fixture.h"
 
 using testing_support::write_file;
@@ -79,6 +81,20 @@ TEST_F(TextScan, NoMatchAndAFileThatCannotBeOpened) {
   recovery_point_scope recovery;
   EXPECT_THROW(tfsrdl(), recovery_return);
   EXPECT_STREQ(last_fatal_message(), "TFSRDL: FND1ST/FNDNXT/FOPEN MISMATCH");
+}
+
+// Before the stop, the file ended at the bad place as at its end: a language
+// configured after it was not seen, and the operator never asked how to
+// update its text blocks.
+TEST_F(TextScan, AReadErrorStopsTheRunInsteadOfEndingTheFile) {
+  write_file(c_drive() / "NUVARO.CFG", testing_support::lines_over_the_bad_sector() + "LNG=English/ANSI\r\n");
+  ASSERT_EQ(text_scan_begin("NUVARO.CFG"), 1);
+  recovery_point_scope recovery;
+  testing_support::host_calls_guard bad_sector;
+  dos_calls.pread = testing_support::pread_before_bad_sector;
+  int16_t state = tfsrdl();
+  EXPECT_THROW(while (state != text_scan_idle) state = tfsrdl(), recovery_return);
+  EXPECT_EQ(std::string(last_fatal_message()).rfind("CAN'T READ FROM \"NUVARO.CFG\"!", 0), 0u) << last_fatal_message();
 }
 
 }  // namespace
