@@ -104,8 +104,11 @@ struct dos_entry {
 // The entries DOS sees whose names match a packed pattern, sorted by DOS name:
 // valid 8.3 names, no dot-files, no links leading out of the drive's folder. Of
 // names that DOS would see as one, the upper-case one, else the first in byte
-// order. Names are matched before any entry is looked at.
-std::vector<dos_entry> list_dos_entries(const std::string& host_folder, const std::string& root, const char pattern[packed_dos_name_length]);
+// order. Names are matched before any entry is looked at. False when the host
+// could not list the folder to its end (errno tells why): the entries are then
+// not all there.
+bool list_dos_entries(const std::string& host_folder, const std::string& root, const char pattern[packed_dos_name_length],
+                      std::vector<dos_entry>& entries);
 // Every visible entry of a host folder that DOS sees under dos_name, twins in other
 // letter cases included, in host order. Names are compared before any entry is
 // looked at.

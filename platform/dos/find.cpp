@@ -2,6 +2,7 @@
 // (functions 2Fh and 1Ah). The search state lives in the find block itself, so
 // several searches can run at once; folders are listed afresh on every call. A
 // name without wildcards is looked up as an open would look it up, not listed.
+#include <cerrno>
 #include <cstring>
 
 #include "platform/dos/dos_internal.h"
@@ -84,7 +85,13 @@ int continue_search(dos_find_block* block, int no_match_error) {
   dos_located located;
   std::string drive_text = std::string(1, static_cast<char>('A' + drive)) + ":\\";
   if (locate_dos_path(drive_text.c_str(), false, located) != dos_ok) return dos_fail(no_match_error);
-  std::vector<dos_entry> entries = list_dos_entries(folder, located.root, state.pattern);
+  std::vector<dos_entry> entries;
+  while (!list_dos_entries(folder, located.root, state.pattern, entries)) {
+    // A folder gone since the search began has nothing more to find; a listing
+    // cut short is a disk error, never the folder's end.
+    if (errno == ENOENT || errno == ENOTDIR) return dos_fail(no_match_error);
+    if (!retry_after_host_failure("readdir", folder, drive, false)) return -1;
+  }
   if (folder != located.root) {
     // DOS lists "." and ".." first in every folder but the root.
     for (const char* dot_name : {"..", "."}) {

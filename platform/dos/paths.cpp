@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 
@@ -98,18 +99,37 @@ class dos_name_spellings {
   std::vector<size_t> letters_;
 };
 
+// Hands each host name of a folder to take. False when the host could not
+// list the folder to its end, with errno as the failed call left it: readdir
+// ends a listing and fails one alike, and only errno tells them apart.
+template <typename Take>
+bool for_each_host_name(const std::string& host_folder, Take take) {
+  DIR* folder = dos_calls.opendir(host_folder.c_str());
+  if (folder == nullptr) return false;
+  int failure = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* item = dos_calls.readdir(folder);
+    if (item == nullptr) {
+      failure = errno;
+      break;
+    }
+    take(item->d_name);
+  }
+  dos_calls.closedir(folder);
+  errno = failure;
+  return failure == 0;
+}
+
 // The entries DOS sees under the name, found by one pass over the folder.
 std::vector<dos_entry> entries_named_in_a_pass(const std::string& host_folder, const std::string& root,
                                                const std::string& dos_name) {
   std::vector<dos_entry> entries;
-  DIR* folder = dos_calls.opendir(host_folder.c_str());
-  if (folder == nullptr) return entries;
-  while (const dirent* item = dos_calls.readdir(folder)) {
-    if (!is_host_name_of(item->d_name, dos_name)) continue;
-    dos_entry entry{dos_name, item->d_name, {}};
+  for_each_host_name(host_folder, [&](const char* host_name) {
+    if (!is_host_name_of(host_name, dos_name)) return;
+    dos_entry entry{dos_name, host_name, {}};
     if (visible_status(host_folder + "/" + entry.host_name, root, entry.status)) entries.push_back(entry);
-  }
-  dos_calls.closedir(folder);
+  });
   return entries;
 }
 
@@ -181,25 +201,23 @@ std::vector<dos_entry> dos_entries_named(const std::string& host_folder, const s
   return entries;
 }
 
-std::vector<dos_entry> list_dos_entries(const std::string& host_folder, const std::string& root, const char pattern[packed_dos_name_length]) {
+bool list_dos_entries(const std::string& host_folder, const std::string& root, const char pattern[packed_dos_name_length],
+                      std::vector<dos_entry>& entries) {
   std::map<std::string, dos_entry> by_name;
-  DIR* folder = dos_calls.opendir(host_folder.c_str());
-  if (folder == nullptr) return {};
-  while (const dirent* item = dos_calls.readdir(folder)) {
+  const bool whole = for_each_host_name(host_folder, [&](const char* host_name) {
     dos_entry entry;
-    if (!dos_name_of(item->d_name, entry.dos_name)) continue;
+    if (!dos_name_of(host_name, entry.dos_name)) return;
     char packed[packed_dos_name_length];
     pack_dos_name(entry.dos_name, packed);
-    if (!packed_name_matches(packed, pattern)) continue;
-    entry.host_name = item->d_name;
-    if (!visible_status(host_folder + "/" + entry.host_name, root, entry.status)) continue;
+    if (!packed_name_matches(packed, pattern)) return;
+    entry.host_name = host_name;
+    if (!visible_status(host_folder + "/" + entry.host_name, root, entry.status)) return;
     auto [place, added] = by_name.try_emplace(entry.dos_name, entry);
     if (!added && is_preferred(entry, place->second)) place->second = entry;
-  }
-  dos_calls.closedir(folder);
-  std::vector<dos_entry> entries;
+  });
+  entries.clear();
   for (auto& [name, entry] : by_name) entries.push_back(entry);
-  return entries;
+  return whole;
 }
 
 bool find_dos_entry(const std::string& host_folder, const std::string& root, const std::string& dos_name, dos_entry& found) {

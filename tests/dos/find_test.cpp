@@ -77,6 +77,35 @@ TEST_F(DosFind, AFolderTheHostCannotListShowsNoEntries) {
   EXPECT_EQ(found("*.ZIP", 0), (names{"DISK1.ZIP", "DISK2.ZIP"}));
 }
 
+// A bad sector where DISK2.ZIP's entry lies: the host's listing of the
+// folder fails there, as many times as failures_left says.
+int failures_left = 0;
+dirent* readdir_failing_at_disk2(DIR* folder) {
+  dirent* item = dos_real_calls.readdir(folder);
+  if (item == nullptr || failures_left == 0 || std::string(item->d_name) != "DISK2.ZIP") return item;
+  --failures_left;
+  errno = EIO;
+  return nullptr;
+}
+
+int retry_once(const dos_critical_error&) {
+  static int asked = 0;
+  return ++asked == 1 ? dos_critical_retry : dos_critical_fail;
+}
+
+// Before, the listing ended at the bad place as at the folder's end: the
+// archives after it were left out of the search without a word.
+TEST_F(DosFind, AListingThatFailsPartWayFailsTheSearchAsAGeneralFailure) {
+  testing_support::host_calls_guard bad_sector;
+  dos_calls.readdir = readdir_failing_at_disk2;
+  failures_left = 1000;
+  EXPECT_EQ(found("*.ZIP", 0), names{});
+  EXPECT_EQ(dos_last_error(), dos_error_general_failure);
+  failures_left = 1;
+  dos_set_critical_error_vector(retry_once);
+  EXPECT_EQ(found("*.ZIP", 0), (names{"DISK1.ZIP", "DISK2.ZIP"}));  // the retry lists it whole
+}
+
 TEST_F(DosFind, TheBlockHoldsTheEntryAndErrorsAreDosOnes) {
   dos_find_block block;
   dos_set_transfer_area(&block);
