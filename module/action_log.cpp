@@ -58,7 +58,13 @@ void _MR_LOGACTION(const char* first, const char* second) {
   std::fputs(" [", log);
   write_escaped(log, second);
   std::fputs("]\n", log);
-  std::fclose(log);
+  // A full disk fails the write as the file closes: the line is lost, and told
+  // once, as a log that cannot be opened is.
+  const bool written = !std::ferror(log);
+  if (std::fclose(log) != 0 || !written) {
+    qelvo.log_enabled = 0;
+    host_report_notice("VERIVA could not write log file", qelvo.log_file_name);
+  }
 }
 
 void _MR_BYENOW(int16_t message_number) {

@@ -123,6 +123,21 @@ TEST_F(ActionLogTest, UnopenableFileGivesOneNoticeAndEndsLogging) {
             0);
 }
 
+// A full disk takes the line as the file opens: the line is lost, and that is
+// told once, as a log that cannot be opened is.
+TEST_F(ActionLogTest, ALineThatCannotBeWrittenGivesOneNoticeAndEndsLogging) {
+  recorder.log_file_name = "/dev/full";
+  qelvo.init();
+  recorder.calls.clear();
+  qelvo.log_action("A", "B");
+  EXPECT_EQ(std::count(recorder.calls.begin(), recorder.calls.end(),
+                       "host_report_notice(VERIVA could not write log file, /dev/full)"),
+            1);
+  recorder.calls.clear();
+  qelvo.log_action("C", "D");
+  EXPECT_EQ(recorder.calls, std::vector<std::string>{});
+}
+
 TEST_F(ActionLogTest, ByenowSetsTheLogoffBitBetweenTheTwoSendsAndNoOtherBit) {
   struct row {
     int16_t input;  // the message number
