@@ -101,6 +101,17 @@ bool in_transaction(account_store& store, Steps steps) {
   return false;
 }
 
+// Hands every row of a query to take; false when a step fails (a damaged page,
+// a busy database), which is no end of the rows. Its bindings are cleared afterwards.
+template <typename Take>
+bool read_rows(account_store& store, sqlite3_stmt* query, Take take) {
+  int result;
+  while ((result = sqlite3_step(query)) == SQLITE_ROW) take(query);
+  sqlite3_reset(query);
+  sqlite3_clear_bindings(query);
+  return result == SQLITE_DONE || note_error(store);
+}
+
 std::string column_text(sqlite3_stmt* statement, int column) {
   const unsigned char* text = sqlite3_column_text(statement, column);
   return text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(statement, column)))
@@ -230,51 +241,44 @@ bool account_has_key(account_store& store, const std::string& user_id, const std
   busy_timer timer{store};
   bind_text(store.select_key, 1, user_id);
   bind_text(store.select_key, 2, key);
-  const bool held = sqlite3_step(store.select_key) == SQLITE_ROW;
-  sqlite3_reset(store.select_key);
-  sqlite3_clear_bindings(store.select_key);
+  bool held = false;
+  read_rows(store, store.select_key, [&](sqlite3_stmt*) { held = true; });
   return held;
 }
 
 bool account_find(account_store& store, const std::string& user_id, account& found) {
   busy_timer timer{store};
   found = {};
+  store.last_error.clear();
+  bool exists = false;
   bind_text(store.select_account, 1, user_id);
-  const bool exists = sqlite3_step(store.select_account) == SQLITE_ROW;
-  if (exists) {
-    sqlite3_stmt* row = store.select_account;
-    found.user_id = column_text(row, 0);
-    found.class_name = column_text(row, 1);
-    found.class_perm = static_cast<int16_t>(sqlite3_column_int(row, 2));
-    found.class_days = static_cast<int16_t>(sqlite3_column_int(row, 3));
-    found.class_msg = static_cast<int16_t>(sqlite3_column_int(row, 4));
-    found.flags = static_cast<uint32_t>(sqlite3_column_int64(row, 5));
-    found.credits = sqlite3_column_int64(row, 6);
-    found.paid_credits = sqlite3_column_int64(row, 7);
-    found.posting_count = sqlite3_column_int64(row, 8);
-    found.last_posting = sqlite3_column_int64(row, 9);
-  }
-  sqlite3_reset(store.select_account);
-  sqlite3_clear_bindings(store.select_account);
-  if (!exists) return false;
+  if (!read_rows(store, store.select_account, [&](sqlite3_stmt* row) {
+        exists = true;
+        found.user_id = column_text(row, 0);
+        found.class_name = column_text(row, 1);
+        found.class_perm = static_cast<int16_t>(sqlite3_column_int(row, 2));
+        found.class_days = static_cast<int16_t>(sqlite3_column_int(row, 3));
+        found.class_msg = static_cast<int16_t>(sqlite3_column_int(row, 4));
+        found.flags = static_cast<uint32_t>(sqlite3_column_int64(row, 5));
+        found.credits = sqlite3_column_int64(row, 6);
+        found.paid_credits = sqlite3_column_int64(row, 7);
+        found.posting_count = sqlite3_column_int64(row, 8);
+        found.last_posting = sqlite3_column_int64(row, 9);
+      }) ||
+      !exists)
+    return false;
   bind_text(store.select_keys, 1, user_id);
-  while (sqlite3_step(store.select_keys) == SQLITE_ROW) found.keys.push_back(column_text(store.select_keys, 0));
-  sqlite3_reset(store.select_keys);
-  sqlite3_clear_bindings(store.select_keys);
-  return true;
+  return read_rows(store, store.select_keys, [&](sqlite3_stmt* row) { found.keys.push_back(column_text(row, 0)); });
 }
 
-std::vector<credit_posting> account_postings(account_store& store, const std::string& user_id, int64_t after) {
+bool account_postings(account_store& store, const std::string& user_id, std::vector<credit_posting>& postings,
+                      int64_t after) {
   busy_timer timer{store};
-  std::vector<credit_posting> postings;
+  postings.clear();
   bind_text(store.select_postings, 1, user_id);
   sqlite3_bind_int64(store.select_postings, 2, after);
-  while (sqlite3_step(store.select_postings) == SQLITE_ROW) {
-    sqlite3_stmt* row = store.select_postings;
+  return read_rows(store, store.select_postings, [&](sqlite3_stmt* row) {
     postings.push_back({sqlite3_column_int64(row, 0), sqlite3_column_int(row, 1),
                         static_cast<int16_t>(sqlite3_column_int(row, 2)), column_text(row, 3)});
-  }
-  sqlite3_reset(store.select_postings);
-  sqlite3_clear_bindings(store.select_postings);
-  return postings;
+  });
 }

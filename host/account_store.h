@@ -73,7 +73,11 @@ bool account_remove_key(account_store& store, const std::string& user_id, const 
 bool account_post_credits(account_store& store, const std::string& user_id, int32_t amount,
                           int16_t post_flag, const std::string& posted_at);
 
+// The reads below fail, with last_error set, when the database cannot be read
+// (a damaged page, a busy database): what was read then is not all there is.
 bool account_has_key(account_store& store, const std::string& user_id, const std::string& key);
+// False when there is no such account (last_error is then empty) or it cannot be read.
 bool account_find(account_store& store, const std::string& user_id, account& found);
 // The ledger rows of user_id numbered above after, in posting order.
-std::vector<credit_posting> account_postings(account_store& store, const std::string& user_id, int64_t after = 0);
+bool account_postings(account_store& store, const std::string& user_id, std::vector<credit_posting>& postings,
+                      int64_t after = 0);

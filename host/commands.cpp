@@ -99,7 +99,7 @@ bool enter_command(const command& self, std::string rest, std::FILE* out) {
   entry_result result;
   if (!enter_module(channel, module, rest, result, reason)) return fail(out, reason);
   show_entry(result, the_host.modules[static_cast<size_t>(module)].record->name, out);
-  return true;
+  return result.unreadable.empty();
 }
 
 bool logoff_command(const command& self, std::string rest, std::FILE* out) {
@@ -117,8 +117,12 @@ bool account_command(const command& self, std::string rest, std::FILE* out) {
   if (user_id.empty()) return missing_values(self, 0, out);
   if (!rest.empty()) return too_many_values(self, rest, out);
   account found;
-  if (!account_find(the_host.accounts, user_id, found)) return fail(out, "no account " + user_id);
-  show_account(found, account_postings(the_host.accounts, found.user_id), out);
+  std::vector<credit_posting> ledger;
+  if (!account_find(the_host.accounts, user_id, found) || !account_postings(the_host.accounts, found.user_id, ledger)) {
+    const std::string& error = the_host.accounts.last_error;
+    return fail(out, error.empty() ? "no account " + user_id : "account " + user_id + " cannot be read (" + error + ")");
+  }
+  show_account(found, ledger, out);
   return true;
 }
 

@@ -204,7 +204,12 @@ bool enter_module(int16_t channel, int module, const std::string& line, entry_re
   if (record->entry == nullptr) return refuse(reason, "the module has no entry handler");
 
   result = {};
-  account_find(the_host.accounts, state.user_id, result.before);
+  // The first read that fails is kept: changes made up from part of an account would mislead.
+  auto read = [&](bool done) {
+    if (!done && result.unreadable.empty())
+      result.unreadable = the_host.accounts.last_error.empty() ? "it is gone" : the_host.accounts.last_error;
+  };
+  read(account_find(the_host.accounts, state.user_id, result.before));
   result.page_before = state.page;
   const size_t seen_before = state.seen.size();
   const size_t calls_before = state.channel_calls.size();
@@ -224,7 +229,7 @@ bool enter_module(int16_t channel, int module, const std::string& line, entry_re
     user_logoff(channel, reason);
     result.logged_off = true;
   }
-  account_find(the_host.accounts, user_id, result.after);
-  result.new_postings = account_postings(the_host.accounts, user_id, result.before.last_posting);
+  read(account_find(the_host.accounts, user_id, result.after));
+  read(account_postings(the_host.accounts, user_id, result.new_postings, result.before.last_posting));
   return true;
 }

@@ -32,6 +32,7 @@ struct entry_result {
   std::string page_before, page_after;
   std::vector<std::string> channel_calls;  // the channel library's calls during the entry
   bool logged_off = false;     // the module set bit 0x0004 and the host logged the user off
+  std::string unreadable;      // why the account could not be read around the entry; "" when it was
 };
 
 // Index of the module registered under name (any case), or of the first

@@ -37,23 +37,8 @@ void show_seen(const std::string& seen, std::FILE* out) {
   for (const std::string& line : text_lines(seen)) show_line(out, "  | %s", line.c_str());
 }
 
-}  // namespace
-
-void show_account(const account& shown, const std::vector<credit_posting>& ledger, std::FILE* out) {
-  show_line(out, "account %s", shown.user_id.c_str());
-  show_line(out, "  class   %s", class_text(shown).c_str());
-  show_line(out, "  flags   0x%08X", shown.flags);
-  show_line(out, "  keys    %s", joined(shown.keys).c_str());
-  show_line(out, "  credits %lld (paid %lld)", static_cast<long long>(shown.credits),
-               static_cast<long long>(shown.paid_credits));
-  for (const credit_posting& posting : ledger)
-    show_line(out, "  posting %lld: %d, flag %d, %s", static_cast<long long>(posting.number), posting.amount,
-                 posting.post_flag, posting.posted_at.c_str());
-}
-
-void show_entry(const entry_result& result, const char* module_name, std::FILE* out) {
-  show_line(out, "%s returned %d", module_name, result.returned);
-  show_seen(result.seen, out);
+// What the entry changed on the account.
+void show_changes(const entry_result& result, std::FILE* out) {
   const account& before = result.before;
   const account& after = result.after;
   bool changed = false;
@@ -78,6 +63,29 @@ void show_entry(const entry_result& result, const char* module_name, std::FILE* 
   for (const credit_posting& posting : result.new_postings)
     note("posting", std::to_string(posting.amount) + ", flag " + std::to_string(posting.post_flag));
   if (!changed) std::fputs("the account is unchanged\n", out);
+}
+
+}  // namespace
+
+void show_account(const account& shown, const std::vector<credit_posting>& ledger, std::FILE* out) {
+  show_line(out, "account %s", shown.user_id.c_str());
+  show_line(out, "  class   %s", class_text(shown).c_str());
+  show_line(out, "  flags   0x%08X", shown.flags);
+  show_line(out, "  keys    %s", joined(shown.keys).c_str());
+  show_line(out, "  credits %lld (paid %lld)", static_cast<long long>(shown.credits),
+               static_cast<long long>(shown.paid_credits));
+  for (const credit_posting& posting : ledger)
+    show_line(out, "  posting %lld: %d, flag %d, %s", static_cast<long long>(posting.number), posting.amount,
+                 posting.post_flag, posting.posted_at.c_str());
+}
+
+void show_entry(const entry_result& result, const char* module_name, std::FILE* out) {
+  show_line(out, "%s returned %d", module_name, result.returned);
+  show_seen(result.seen, out);
+  if (!result.unreadable.empty())
+    show_line(out, "error: the account cannot be read (%s)", result.unreadable.c_str());
+  else
+    show_changes(result, out);
   if (result.page_before != result.page_after)
     show_line(out, "page %s -> %s", result.page_before.c_str(), result.page_after.c_str());
   for (const std::string& call : result.channel_calls) show_line(out, "channel call %s", call.c_str());

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/table.h"
 #include "tests/common/temp_dir.h"
+#include "tests/host/damaged_accounts.h"
 
 namespace {
 
@@ -54,7 +56,8 @@ TEST_F(AccountStore, ChangesLandOnTheirAccountOnly) {
   EXPECT_EQ(ann.credits, 70);
   EXPECT_EQ(ann.paid_credits, 100);
   ASSERT_EQ(ann.posting_count, 2);
-  const std::vector<credit_posting> ledger = account_postings(store, "ANN");
+  std::vector<credit_posting> ledger;
+  ASSERT_TRUE(account_postings(store, "ANN", ledger));
   ASSERT_EQ(ledger.size(), 2u);
   EXPECT_EQ(ledger[1].amount, -30);
   EXPECT_EQ(ledger[1].post_flag, 0);
@@ -74,7 +77,10 @@ TEST_F(AccountStore, UnknownUserChangesNothing) {
   EXPECT_FALSE(account_set_flags(store, "NOBODY", 1));
   account none;
   EXPECT_FALSE(account_find(store, "NOBODY", none));
-  EXPECT_TRUE(account_postings(store, "NOBODY").empty());
+  EXPECT_EQ(store.last_error, "");  // not there, which is no failure of the store
+  std::vector<credit_posting> ledger;
+  EXPECT_TRUE(account_postings(store, "NOBODY", ledger));
+  EXPECT_TRUE(ledger.empty());
 }
 
 // User IDs, class and key names come from users' lines: they are values, never SQL.
@@ -98,6 +104,28 @@ TEST_F(AccountStore, SurvivesAReopen) {
   ASSERT_TRUE(account_store_open(store, (folder / account_database_name).string()));
   EXPECT_EQ(fetch("ANN").credits, 2 * int64_t{2147483647});
   EXPECT_EQ(account_store_integrity(store), "ok");
+}
+
+// A read that meets a damaged page fails: the rows read before it are not all.
+TEST_F(AccountStore, ADamagedPageIsNoEndOfTheKeysOrTheLedger) {
+  struct row {
+    const char* input;
+    bool many_keys;  // else many postings, both reaching past the damage
+  };
+  const row rows[] = {{"keys", true}, {"ledger", false}};
+  testing_support::for_each_row(rows, [&](const row& r) {
+    const std::string path = (folder / (std::string(r.input) + ".db")).string();
+    ASSERT_TRUE(host_testing::fill_accounts(path, r.many_keys));
+    host_testing::damage_accounts(path);
+    account_store damaged;
+    ASSERT_TRUE(account_store_open(damaged, path)) << damaged.last_error;
+    account found;
+    std::vector<credit_posting> ledger;
+    const bool read = account_find(damaged, "ANN", found) && account_postings(damaged, "ANN", ledger);
+    EXPECT_FALSE(read) << found.keys.size() << " keys, " << ledger.size() << " postings";
+    EXPECT_NE(damaged.last_error.find("malformed"), std::string::npos) << damaged.last_error;
+    account_store_close(damaged);
+  });
 }
 
 TEST(AccountStoreOpen, FailsInAFolderThatIsMissing) {

@@ -117,7 +117,9 @@ TEST(HostKill, EveryReturnedChangeSurvivesASigkill) {
     ASSERT_TRUE(account_find(store, "SYSOP", sysop));
     std::set<int> stored_postings;
     int64_t total = 0;
-    for (const credit_posting& row : account_postings(store, "SYSOP")) {
+    std::vector<credit_posting> ledger;
+    ASSERT_TRUE(account_postings(store, "SYSOP", ledger)) << store.last_error;
+    for (const credit_posting& row : ledger) {
       EXPECT_TRUE(stored_postings.insert(row.amount).second) << "posted twice: " << row.amount;
       total += row.amount;
     }

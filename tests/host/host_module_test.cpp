@@ -4,9 +4,11 @@
 
 #include <cstdlib>
 
+#include "host/commands.h"
 #include "host/host_state.h"
 #include "host/session.h"
 #include "tests/common/table.h"
+#include "tests/host/damaged_accounts.h"
 #include "tests/host/host_fixture.h"
 
 using host_testing::file_lines;
@@ -267,6 +269,48 @@ TEST_F(HostWithQelvo, ALogThatCannotBeOpenedIsToldOnceOnLogAndConsole) {
   EXPECT_EQ(std::string(shown), "notice: " + told + "\n");
   host_stop();
   std::fclose(console);
+}
+
+}  // namespace
+
+namespace {
+
+// What a command printed and whether it worked.
+struct command_run {
+  bool worked;
+  std::string out;
+};
+
+command_run run(const std::string& line) {
+  std::FILE* out = std::tmpfile();
+  const bool worked = run_command(line, out);
+  std::rewind(out);
+  std::string text;
+  for (int c; (c = std::fgetc(out)) != EOF;) text += static_cast<char>(c);
+  std::fclose(out);
+  return {worked, text};
+}
+
+// A disk that goes bad under a running host: the account is not shown as what
+// was read before the damage, nor an entry's changes made up from it.
+TEST_F(HostWithQelvo, AnAccountThatCannotBeReadIsAFailedCommand) {
+  make_host_folder(folder.path());
+  const std::string database = (folder / account_database_name).string();
+  ASSERT_TRUE(host_testing::fill_accounts(database, true));
+  start();
+  ASSERT_TRUE(user_logon(0, "ANN", reason)) << reason;
+  // Pages the host read at logon would otherwise still be in its cache.
+  sqlite3_exec(the_host.accounts.database, "PRAGMA cache_size=1", nullptr, nullptr, nullptr);
+  host_testing::damage_accounts(database);
+  const command_run entered = run("enter 0 KG=RED");
+  EXPECT_FALSE(entered.worked);
+  EXPECT_EQ(entered.out,
+            "Account Actions returned 0\n"
+            "the user saw nothing\n"
+            "error: the account cannot be read (database disk image is malformed)\n");
+  const command_run shown = run("account ANN");
+  EXPECT_FALSE(shown.worked);
+  EXPECT_EQ(shown.out, "error: account ANN cannot be read (database disk image is malformed)\n");
 }
 
 }  // namespace
