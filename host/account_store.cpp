@@ -91,11 +91,18 @@ bool run(account_store& store, sqlite3_stmt* statement) {
   return result == SQLITE_DONE || note_error(store);
 }
 
+// A change starts with no failure of its own: one that finds no account fails
+// with last_error empty.
+bool begin_change(account_store& store) {
+  store.last_error.clear();
+  return run(store, store.begin);
+}
+
 // One change: BEGIN IMMEDIATE, the steps, COMMIT; any failure rolls it all back.
 // A change that touched no row (an unknown user) is rolled back as a failure.
 template <typename Steps>
 bool in_transaction(account_store& store, Steps steps) {
-  if (!run(store, store.begin)) return false;
+  if (!begin_change(store)) return false;
   if (steps() && sqlite3_changes(store.database) > 0 && run(store, store.commit)) return true;
   run(store, store.rollback);
   return false;
@@ -168,7 +175,7 @@ std::string account_store_integrity(account_store& store) {
 
 bool account_create_if_missing(account_store& store, const std::string& user_id) {
   busy_timer timer{store};
-  if (!run(store, store.begin)) return false;
+  if (!begin_change(store)) return false;
   bind_text(store.insert_account, 1, user_id);
   bind_text(store.insert_account, 2, new_account_class);
   if (run(store, store.insert_account) && run(store, store.commit)) return true;
@@ -201,7 +208,7 @@ bool account_set_flags(account_store& store, const std::string& user_id, uint32_
 // Giving a key that is held already changes nothing and still counts as given.
 bool account_give_key(account_store& store, const std::string& user_id, const std::string& key) {
   busy_timer timer{store};
-  if (!run(store, store.begin)) return false;
+  if (!begin_change(store)) return false;
   bind_text(store.insert_key, 1, user_id);
   bind_text(store.insert_key, 2, key);
   if (run(store, store.insert_key)) {

@@ -62,8 +62,8 @@ void account_store_close(account_store& store);
 // "ok" when SQLite's integrity check passes, otherwise its first complaint.
 std::string account_store_integrity(account_store& store);
 
-// Each change below is one transaction; false when it failed or changed nothing
-// that exists (an unknown user ID).
+// Each change below is one transaction; false when it failed (last_error says
+// why) or changed nothing that exists (an unknown user ID; last_error is empty).
 bool account_create_if_missing(account_store& store, const std::string& user_id);
 bool account_change_class(account_store& store, const std::string& user_id, const std::string& class_name,
                           int16_t perm, int16_t days, int16_t msg);

@@ -50,10 +50,16 @@ channel_state* channel_at(int16_t channel) {
   return &the_host.channels[static_cast<size_t>(channel)];
 }
 
-// HOST_TRACE: each account operation as it returns, so a watcher knows what is stored.
-int16_t traced(int16_t result, const char* operation, const std::string& arguments) {
+// An account operation as it returns. The module takes no notice of the result,
+// so a change the database refused is told to the operator; an unknown user is
+// no failure of the database. HOST_TRACE shows every one, so a watcher knows what is stored.
+int16_t account_operation_done(int16_t result, const char* operation, const std::string& arguments) {
+  const std::string call = std::string(operation) + "(" + arguments + ")";
+  if (result == 0 && !the_host.accounts.last_error.empty())
+    report_operator_notice(the_host.folder, the_host.console, "account database",
+                           call + " failed (" + the_host.accounts.last_error + ")");
   if (the_host.trace && the_host.console != nullptr) {
-    show_line(the_host.console, "trace: %s(%s) = %d", operation, arguments.c_str(), result);
+    show_line(the_host.console, "trace: %s = %d", call.c_str(), result);
     std::fflush(the_host.console);
   }
   return result;
@@ -154,17 +160,17 @@ void host_parse_input(void) { host_input_words = split_input(host_input, the_hos
 
 int16_t host_change_class(const char* user_id, int16_t perm, const char* class_name, int16_t msg, int16_t days) {
   const bool changed = account_change_class(the_host.accounts, user_id, class_name, perm, days, msg);
-  return traced(changed, "host_change_class",
+  return account_operation_done(changed, "host_change_class",
                 std::string(user_id) + ", " + std::to_string(perm) + ", " + class_name + ", " + number_list({msg, days}));
 }
 
 int16_t host_give_key(const char* user_id, const char* key) {
-  return traced(account_give_key(the_host.accounts, user_id, key), "host_give_key",
+  return account_operation_done(account_give_key(the_host.accounts, user_id, key), "host_give_key",
                 std::string(user_id) + ", " + key);
 }
 
 int16_t host_remove_key(const char* user_id, const char* key) {
-  return traced(account_remove_key(the_host.accounts, user_id, key), "host_remove_key",
+  return account_operation_done(account_remove_key(the_host.accounts, user_id, key), "host_remove_key",
                 std::string(user_id) + ", " + key);
 }
 
@@ -179,7 +185,7 @@ int16_t host_post_credits(const char* user_id, const char* amount, int16_t flag)
     return 0;
   }
   const std::string posted_at = date_text(packed_date_now()) + " " + time_text(packed_time_now());
-  return traced(account_post_credits(the_host.accounts, user_id, value, flag, posted_at), "host_post_credits",
+  return account_operation_done(account_post_credits(the_host.accounts, user_id, value, flag, posted_at), "host_post_credits",
                 std::string(user_id) + ", " + amount + ", " + std::to_string(flag));
 }
 

@@ -91,8 +91,12 @@ void load_module(const module_definition& definition) {
 // 0x0004 is the host's order to log off, never part of the account.
 void store_flags(channel_state& channel) {
   const uint32_t flags = channel.user.flags & ~host_flag_logoff;
-  if (flags != channel.stored_flags && account_set_flags(the_host.accounts, channel.user_id, flags))
+  if (flags == channel.stored_flags) return;
+  if (account_set_flags(the_host.accounts, channel.user_id, flags))
     channel.stored_flags = flags;
+  else
+    notice("account database",
+           "the flags of " + channel.user_id + " are not stored (" + the_host.accounts.last_error + ")");
 }
 
 template <typename Slot>

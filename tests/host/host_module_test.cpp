@@ -314,3 +314,26 @@ TEST_F(HostWithQelvo, AnAccountThatCannotBeReadIsAFailedCommand) {
 }
 
 }  // namespace
+
+namespace {
+
+// The module takes no notice of what a host operation returns: a change the
+// database refused is told to the operator, or it would pass for made.
+TEST_F(HostWithQelvo, AChangeTheDatabaseRefusesIsTold) {
+  make_host_folder(folder.path());
+  start();
+  ASSERT_TRUE(user_logon(0, "ANN", reason)) << reason;
+  sqlite3_exec(the_host.accounts.database, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
+  enter("IV=YES SC=GOLD KG=RED PC=5");
+  const std::string refused = " (attempt to write a readonly database)";
+  EXPECT_EQ(notices(), (std::vector<std::string>{
+                           stamp + std::string(" account database: host_change_class(ANN, 1, GOLD, 0, 0) failed") + refused,
+                           stamp + std::string(" account database: host_give_key(ANN, RED) failed") + refused,
+                           stamp + std::string(" account database: host_post_credits(ANN, 5, 0) failed") + refused,
+                           stamp + std::string(" account database: the flags of ANN are not stored") + refused,
+                       }));
+  sqlite3_exec(the_host.accounts.database, "PRAGMA query_only=0", nullptr, nullptr, nullptr);
+  EXPECT_EQ(fetch("ANN").class_name, new_account_class);
+}
+
+}  // namespace
