@@ -192,6 +192,7 @@ bool read_version_text(message_input* file, char* destination, int limit) {
     text.store_after_tilde(escaped);
   }
   if (text.limit >= 0) destination[text.count] = '\0';
+  scanner.body_length = text.count;
   return closed;
 }
 

@@ -22,6 +22,7 @@ struct scanner_state {
   int16_t version_count = 0;        // version slots of the current option, 1 to 100
   char* body_buffer = nullptr;      // one version's text, escapes undone, CRs removed
   uint16_t body_size = 0;           // capacity of body_buffer, terminator included
+  int32_t body_length = 0;          // characters the last text read stored, a NUL among them ends it early
   char rest_of_line[rest_of_line_capacity + 1] = {};  // after the version list, CR and NUL removed
   int16_t current_character = 0;    // ended the version list; -1 is end of file
   int16_t indentation = 0;          // blanks read since the last LF before the option began

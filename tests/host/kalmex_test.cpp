@@ -114,7 +114,7 @@ TEST(Kalmex, ReplacesACompiledFileOfAnotherLetterCase) {
 }
 
 struct faulty_file {
-  const char* input;    // QELVO.MSG's bytes
+  std::string input;    // QELVO.MSG's bytes
   const char* message;  // what kalmex says about it
 };
 
@@ -129,6 +129,7 @@ TEST(Kalmex, FaultsNameTheFileAndTheOptionAndKeepTheEarlierFile) {
       {"ABCDEFGHI {x}\r\n", "kalmex: Option name \"ABCDEFGH...\" is too long in QELVO.MSG"},
       {"BYE {never closed\r\n", "kalmex: After \"BYE {\", we can't find a normal \"}\" in QELVO.MSG"},
       {"A {x}{y}\r\n", "kalmex: The alternate language versions of A in QELVO.MSG\nneed to be separated by commas"},
+      {std::string("\r\nA {ab\0cd}\r\n", 13), "kalmex: QELVO.MSG:2: a text of A holds a NUL byte"},
   };
   testing_support::for_each_row(rows, [](const faulty_file& row) {
     testing_support::temp_dir folder;

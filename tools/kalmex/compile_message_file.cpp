@@ -51,9 +51,11 @@ int line_of(int32_t offset) {
 }
 
 std::string current_body(int32_t option_offset) {
-  const size_t length = std::strlen(scanner.body_buffer);
+  const auto length = static_cast<size_t>(scanner.body_length);
   if (length >= body_capacity - 1u)
     fault_at(option_offset, "a text of %s is longer than %u characters", scanner.option_name, body_capacity - 2u);
+  // The host's texts end at a NUL: compiled, the text would lose what follows it.
+  if (std::strlen(scanner.body_buffer) != length) fault_at(option_offset, "a text of %s holds a NUL byte", scanner.option_name);
   return std::string(scanner.body_buffer, length);
 }
 
