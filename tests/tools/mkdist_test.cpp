@@ -328,6 +328,9 @@ TEST(ReleaseDescription, ErrorsNameTheirLine) {
       {"disk 1\narchive A.ZIP\nA.MSG\nA.MSG as a.msg\n", 4, "in this archive already"},
       {"disk 1\narchive A.ZIP\nA.MSG as\n", 3, "\"as\" a name"},
       {"disk 1\narchive SUB\\A.ZIP\n", 2, "a DOS file name"},
+      // the installer copies only *.ZIP; these would also be written over by the disk's own files
+      {"disk 1\narchive PKUNZIP.EXE\nA.MSG\n", 2, "only the archives named *.ZIP"},
+      {"disk 1\narchive A.ZIP\nA.MSG\ndisk 2\narchive disk2.did\nA.MSG\n", 5, "only the archives named *.ZIP"},
       {"disk 1\narchive A.ZIP\ndisk 2\narchive B.ZIP\nA.MSG\n", 2, "A.ZIP has no members"},
       {"language ENGLISH ANSI\n", 1, "one word"},
       {"disk 1\narchive A.ZIP\ngenerate 0\n", 3, "count of 1 to"},
