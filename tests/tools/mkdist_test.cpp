@@ -134,11 +134,17 @@ TEST_F(ReleaseFixture, WithoutLanguageTheRecordHasThreeFields) {
   EXPECT_EQ(record, "1 1 " + std::to_string(fs::file_size(dir / "out/DISK1/A.ZIP") + 20 + 777) + "\r\n");
 }
 
+// The installer sees one name in either letter case, and copies it once.
 TEST_F(ReleaseFixture, AnArchiveOnTwoDisksCountsOnceAndCannotShareAFolder) {
-  write_file(dir / "src/twice.txt", "disk 1\narchive A.ZIP\nQELVO.MDF\ndisk 2\narchive A.ZIP\nQELVO.MDF\n");
-  ASSERT_EQ(run_mkdist(tools() + " " + (dir / "src/twice.txt").string() + " " + (dir / "out").string()), 0);
-  EXPECT_EQ(read_file(dir / "out/DISK1/DISK1.DID").substr(0, 4), "2 1 ");
-  EXPECT_EQ(run_mkdist("--one-folder " + tools() + " " + (dir / "src/twice.txt").string() + " " + (dir / "one").string()), 1);
+  for (const std::string second : {"A.ZIP", "a.zip"}) {
+    SCOPED_TRACE(second);
+    fs::remove_all(dir / "out");
+    fs::remove_all(dir / "one");
+    write_file(dir / "src/twice.txt", "disk 1\narchive A.ZIP\nQELVO.MDF\ndisk 2\narchive " + second + "\nQELVO.MDF\n");
+    ASSERT_EQ(run_mkdist(tools() + " " + (dir / "src/twice.txt").string() + " " + (dir / "out").string()), 0);
+    EXPECT_EQ(read_file(dir / "out/DISK1/DISK1.DID").substr(0, 4), "2 1 ");
+    EXPECT_EQ(run_mkdist("--one-folder " + tools() + " " + (dir / "src/twice.txt").string() + " " + (dir / "one").string()), 1);
+  }
 }
 
 TEST_F(ReleaseFixture, OutputThatIsNotEmptyIsRefused) {

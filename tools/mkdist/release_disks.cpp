@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 
+#include "platform/ascii/ascii.h"
 #include "support/text.h"
 #include "tools/common/whole_file.h"
 #include "tools/mkdist/zip_writer.h"
@@ -83,7 +84,8 @@ bool write_disk(const release_disk& disk, const std::string& output_folder, cons
   if (code) return fail(error, folder + ": cannot be made: " + code.message());
   for (const release_archive& archive : disk.archives) {
     const std::string path = (fs::path(folder) / archive.name).string();
-    const bool first_of_its_name = copied_archives.insert(archive.name).second;
+    // DOS sees one name in either letter case.
+    const bool first_of_its_name = copied_archives.insert(upper_ascii(archive.name)).second;
     if (options.one_folder && !first_of_its_name) {
       return fail(error, "two archives named " + archive.name + " cannot share one folder");
     }
