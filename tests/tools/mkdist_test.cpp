@@ -352,6 +352,29 @@ TEST(ReleaseDescription, ErrorsNameTheirLine) {
   });
 }
 
+// Beyond 65,534 members an archive's end record cannot count them (0xFFFF
+// defers to the 64-bit records, which the installer does not read).
+TEST(ReleaseDescription, AnArchiveHoldsAtMost65534Members) {
+  temp_dir dir;
+  write_file(dir / "A.MSG", "x");
+  std::string files;
+  for (int file = 1; file <= 5534; ++file) files += "A.MSG as F" + std::to_string(file) + ".DAT\n";
+  const std::string most = "disk 1\narchive A.ZIP\ngenerate 60000\n" + files;
+  release_description release;
+  description_error error;
+  ASSERT_TRUE(read_release_description(most, {dir.path().string()}, false, release, error)) << error.message;
+  EXPECT_EQ(release.disks[0].archives[0].members.size(), 65534u);
+  // one more on line 5538: a file, or the generated members that cross the limit
+  const std::string one_more[] = {most + "A.MSG as LAST.DAT\n",
+                                  "disk 1\narchive A.ZIP\nA.MSG as LAST.DAT\n" + files + "generate 60000\n"};
+  for (const std::string& description : one_more) {
+    release = {};
+    ASSERT_FALSE(read_release_description(description, {dir.path().string()}, false, release, error));
+    EXPECT_EQ(error.line, 5538);
+    EXPECT_NE(error.message.find("A.ZIP cannot hold more than 65534 members"), std::string::npos) << error.message;
+  }
+}
+
 TEST(ReleaseDescription, UnsafeNamesAreTakenAsWrittenWhenAskedFor) {
   temp_dir dir;
   write_file(dir / "A.MSG", "x");

@@ -18,6 +18,9 @@
 namespace {
 
 constexpr int generated_members_max = 60000;  // below 65535, where an archive needs the 64-bit records
+// The end record's 16-bit count holds up to 65,534: 0xFFFF defers to the
+// 64-bit records, which the installer does not read.
+constexpr size_t archive_members_max = 65534;
 
 struct description_reader {
   const std::vector<std::string>& folders;
@@ -50,8 +53,13 @@ bool add_member(description_reader& reader, release_member member) {
   if (!reader.names_in_archive.insert(upper_ascii(member.name)).second) {
     return reader.fail("\"" + member.name + "\" is in this archive already");
   }
+  release_archive& archive = reader.release.disks.back().archives.back();
+  if (archive.members.size() == archive_members_max) {
+    return reader.fail("the archive " + archive.name + " cannot hold more than " + std::to_string(archive_members_max) +
+                       " members: the installer reads no 64-bit ZIP records");
+  }
   member.line = reader.line;
-  reader.release.disks.back().archives.back().members.push_back(std::move(member));
+  archive.members.push_back(std::move(member));
   return true;
 }
 
