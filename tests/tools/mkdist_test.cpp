@@ -173,6 +173,38 @@ TEST_F(ReleaseFixture, AFileSizeLimitIsAWriteErrorThatLeavesNoArchive) {
   }
 }
 
+// A write that fails part way (the file-size limit, in blocks of 512 bytes)
+// leaves no file cut short that the disks could be taken with: the archive
+// rewritten with data descriptors, a program copied to disk 1.
+TEST_F(ReleaseFixture, AWriteThatFailsPartWayLeavesNoPartOfItsFile) {
+  struct row {
+    std::string input;
+    std::string options;
+    std::string description;
+    std::string cut;  // the file that cannot be written whole, in out/DISK1
+  };
+  write_file(dir / "src/many.txt", "disk 1\narchive MANY.ZIP\ngenerate 3000\n");
+  ASSERT_EQ(run_mkdist(tools() + " " + (dir / "src/many.txt").string() + " " + (dir / "plain").string()), 0);
+  // the archive as libzip writes it fits; its descriptors, 16 bytes a member, do not
+  const uintmax_t plain_size = fs::file_size(dir / "plain/DISK1/MANY.ZIP");
+  const std::string rewrite_limit = std::to_string(plain_size / 512 + 1);
+  write_file(dir / "tools/pkunzip", std::string(20000, 'p'));  // the archives of release.txt are far smaller
+  const row rows[] = {
+      {"the rewrite with data descriptors", "--data-descriptors", "src/many.txt", "MANY.ZIP"},
+      {"the copy of pkunzip.exe", "", "src/release.txt", "PKUNZIP.EXE"},
+  };
+  for_each_row(rows, [&](const row& r) {
+    fs::remove_all(dir / "out");
+    const std::string limit = r.cut == "MANY.ZIP" ? rewrite_limit : "8";
+    const host_testing::program_run run = host_testing::run_program(
+        dir.path(), "ulimit -f " + limit + "; " + MKDIST_PATH + " " + r.options + " " + tools() + build_folder() + " " +
+                        r.description + " out");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "mkdist: out/DISK1/" + r.cut + ": cannot be written: File too large\n");
+    EXPECT_FALSE(fs::exists(dir / "out/DISK1" / r.cut));
+  });
+}
+
 struct damaged_input {
   std::string input;    // mkdist's arguments, in a folder of damaged and mistyped files
   int status;

@@ -48,14 +48,16 @@ bool write_whole_file(const std::string& path, const std::string& bytes, std::st
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (fd < 0) return fail(reason);
   size_t written = 0;
-  while (written < bytes.size()) {
+  bool done = true;
+  while (done && written < bytes.size()) {
     const ssize_t step = write(fd, bytes.data() + written, bytes.size() - written);
     if (step < 0 && errno == EINTR) continue;
-    if (step <= 0) {
-      if (step == 0) errno = ENOSPC;
-      return close_after(fd, false, reason);
-    }
-    written += static_cast<size_t>(step);
+    if (step == 0) errno = ENOSPC;
+    done = step > 0;
+    if (done) written += static_cast<size_t>(step);
   }
-  return close_after(fd, true, reason);
+  if (close_after(fd, done, reason)) return true;
+  // A file cut short would pass for the whole one.
+  unlink(path.c_str());
+  return false;
 }

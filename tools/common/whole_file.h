@@ -12,5 +12,6 @@
 bool read_whole_file(const std::string& path, std::string& bytes, std::string& reason);
 
 // Writes bytes as the file at path, created with mode (less the umask) or
-// truncated. False with reason when it cannot be created or written whole.
+// truncated. False with reason when it cannot be created or written whole; a
+// file that was opened but not written whole is removed.
 bool write_whole_file(const std::string& path, const std::string& bytes, std::string& reason, mode_t mode = 0644);
