@@ -58,8 +58,9 @@ void carry_module_name(const char* old_path, const char* new_path, const char* o
   }
   stop_if_a_read_failed(new_file, new_path);
   // The work files hold the only other copies of the name: keep them unless
-  // the new definition was written whole.
-  const bool written = dos_ferror(output_file.get()) == 0;
+  // the new definition was written whole and is on the disk, where a machine
+  // switched off after their deletion still finds it.
+  const bool written = dos_ferror(output_file.get()) == 0 && dos_commit(output_file.get()) == 0;
   if (dos_fclose(output_file.release()) != 0 || !written) fatal_message("CAN'T WRITE TO \"%s\"!", output);
   new_file.reset();
   dos_remove(new_path);

@@ -61,6 +61,13 @@ void collect_member_names(const char* archive) {
   }
 }
 
+// The file reaches the disk before the copy put aside is deleted: a machine
+// switched off between the two still has one of them.
+void commit_to_disk(const char* name) {
+  const dos_file_handle file(dos_fopen(name, "rb"));
+  if (!file || dos_commit(file.get()) != 0) fatal_dos_message(dos_last_error(), "CAN'T WRITE TO \"%s\"!", name);
+}
+
 // The operator's copy goes aside under its ".TTT" name (an interrupted run may
 // have left it there already), the new copy is unpacked under a work name, and
 // the merge writes the member's own name.
@@ -72,6 +79,7 @@ void refresh_message_file(const char* archive, const char* member, const char* o
   make_unique_name(new_copy);
   dos_rename(member, new_copy);
   merge_text_blocks(old_copy, new_copy, member, installer.update_all ? installer.language_name : nullptr);
+  commit_to_disk(member);
   dos_remove(new_copy);
   // Left there, the next run would take it for the operator's version.
   if (dos_remove(old_copy) != 0) fatal_dos_message(dos_last_error(), "CAN'T DELETE \"%s\"!", old_copy);

@@ -98,6 +98,10 @@ int32_t dos_ftell(dos_file* file);                          // the position in t
 int dos_feof(dos_file* file);
 int dos_ferror(dos_file* file);
 int dos_fflush(dos_file* file);
+// DOS function 68h, commit file: what waits is written and the file's bytes and
+// its entry in the folder reach the disk, so that a machine switched off after
+// it still has them. 0, or -1 with dos_last_error().
+int dos_commit(dos_file* file);
 
 // File date and time in packed form (date: years since 1980 in bits 15-9, month in
 // 8-5, day in 4-0; time: hours in 15-11, minutes in 10-5, seconds / 2 in 4-0).

@@ -552,6 +552,30 @@ int dos_fflush(dos_file* file) {
   return flush_buffer(file) ? 0 : -1;
 }
 
+namespace {
+
+// Syncs a host descriptor, asking the critical-error handler about failures.
+bool sync_to_disk(int fd, const std::string& host_path, int drive) {
+  while (dos_calls.fsync(fd) != 0) {
+    if (!retry_after_host_failure("fsync", host_path, drive, true)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int dos_commit(dos_file* file) {
+  if (!go_idle(file)) return -1;
+  if (!sync_to_disk(file->fd, file->host_path, file->drive)) return -1;
+  // The folder holds the file's name: a new file is found after a restart only with it.
+  const std::string folder = file->host_path.substr(0, file->host_path.rfind('/'));
+  const int folder_fd = dos_calls.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (folder_fd < 0) return 0;  // a host that will not open folders does not sync them either
+  const bool synced = sync_to_disk(folder_fd, folder, file->drive);
+  dos_calls.close(folder_fd);
+  return synced ? 0 : -1;
+}
+
 bool dos_get_file_time(dos_file* file, uint16_t* date, uint16_t* time) {
   struct stat status;
   if (dos_calls.fstat(file->fd, &status) != 0) return dos_fail(dos_error_invalid_handle) == 0;

@@ -19,6 +19,7 @@ const dos_host_calls dos_real_calls = {
     .pread = pread,
     .pwrite = pwrite,
     .close = close,
+    .fsync = fsync,
     .fstat = fstat,
     .ftruncate = ftruncate,
     .futimens = futimens,

@@ -15,6 +15,7 @@ struct dos_host_calls {
   ssize_t (*pread)(int fd, void* buffer, size_t count, off_t offset);
   ssize_t (*pwrite)(int fd, const void* buffer, size_t count, off_t offset);
   int (*close)(int fd);
+  int (*fsync)(int fd);
   int (*fstat)(int fd, struct stat* result);
   int (*ftruncate)(int fd, off_t length);
   int (*futimens)(int fd, const struct timespec times[2]);

@@ -1,8 +1,10 @@
 // The file refresh rules: module names carried over, the languages the host
 // has, and the names the unpacking step derives.
+#include <algorithm>
 #include <cerrno>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "installer/module_name.h"
 #include "installer/unpack.h"
@@ -170,6 +172,84 @@ TEST_F(Refresh, ACopyPutAsideThatCannotBeDeletedStopsTheRun) {
     EXPECT_EQ(read_file(c_drive() / r.input), r.refreshed);
     EXPECT_EQ(read_file(c_drive() / r.aside), own);
     std::filesystem::permissions(c_drive() / r.aside, std::filesystem::perms::owner_all);
+    for (const std::string& name : host_names(c_drive())) {
+      if (name != "PKUNZIP.EXE" && name != "QELVO.ZIP") std::filesystem::remove(c_drive() / name);
+    }
+  });
+}
+
+// The host calls that decide what a machine switched off keeps, in their order:
+// "sync NAME" for a file synced to the disk, "delete NAME" for one deleted.
+std::vector<std::string> durability_calls;
+
+std::string file_name_of(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+int recording_fsync(int fd) {
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+  if (!std::filesystem::is_directory(path, error)) durability_calls.push_back("sync " + file_name_of(path));
+  return dos_real_calls.fsync(fd);
+}
+
+int recording_unlink(const char* path) {
+  durability_calls.push_back("delete " + file_name_of(path));
+  return dos_real_calls.unlink(path);
+}
+
+int failing_fsync(int) {
+  errno = EIO;
+  return -1;
+}
+
+struct refreshed_file {
+  const char* input;  // the operator's file, refreshed by the member of that name
+  const char* aside;
+  std::string own;    // its bytes
+};
+
+const refreshed_file refreshed_files[] = {
+    {"QELVO.MSG", "QELVO.TTT", installer_testing::operator_messages},
+    {"QELVO.MDF", "QELVO.TTM", "Module Name: Mine\r\n"},
+};
+
+// Before, the copy aside was deleted while the refreshed file could still wait in
+// the host's cache: a machine switched off then kept neither.
+TEST_F(Refresh, TheRefreshedFileIsOnTheDiskBeforeTheCopyAsideIsDeleted) {
+  for_each_row(refreshed_files, [&](const refreshed_file& r) {
+    copy_release_member(r.input);
+    write_file(c_drive() / r.input, r.own);
+    durability_calls.clear();
+    {
+      testing_support::host_calls_guard recorded;
+      dos_calls.fsync = recording_fsync;
+      dos_calls.unlink = recording_unlink;
+      unpack_archives();
+    }
+    const auto at = [&](const std::string& call) {
+      return std::find(durability_calls.begin(), durability_calls.end(), call) - durability_calls.begin();
+    };
+    const auto synced = at(std::string("sync ") + r.input);
+    const auto deleted = at(std::string("delete ") + r.aside);
+    EXPECT_LT(deleted, static_cast<std::ptrdiff_t>(durability_calls.size())) << r.aside << " is not deleted";
+    EXPECT_LT(synced, deleted) << r.input << " is not synced before " << r.aside << " goes";
+    for (const std::string& name : host_names(c_drive())) {
+      if (name != "PKUNZIP.EXE" && name != "QELVO.ZIP") std::filesystem::remove(c_drive() / name);
+    }
+  });
+}
+
+TEST_F(Refresh, ARefreshedFileThatCannotBeSyncedStopsTheRunAndTheCopyAsideStays) {
+  for_each_row(refreshed_files, [&](const refreshed_file& r) {
+    copy_release_member(r.input);
+    write_file(c_drive() / r.input, r.own);
+    {
+      testing_support::host_calls_guard failing_disk;
+      dos_calls.fsync = failing_fsync;
+      EXPECT_THROW(unpack_archives(), recovery_return);
+    }
+    EXPECT_EQ(std::string(last_fatal_message()).rfind(spr("CAN'T WRITE TO \"%s\"!", r.input), 0), 0u)
+        << last_fatal_message();
+    EXPECT_EQ(read_file(c_drive() / r.aside), r.own);
     for (const std::string& name : host_names(c_drive())) {
       if (name != "PKUNZIP.EXE" && name != "QELVO.ZIP") std::filesystem::remove(c_drive() / name);
     }
