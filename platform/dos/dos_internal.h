@@ -118,8 +118,15 @@ std::vector<dos_entry> dos_entries_named(const std::string& host_folder, const s
 // host calls as DOS's own lookup: the upper-case name first, and only when DOS
 // cannot see that one the other spellings one by one, in a folder big enough
 // that this costs less, else a pass over the folder that looks at no entry of
-// another name. False when DOS sees none.
-bool find_dos_entry(const std::string& host_folder, const std::string& root, const std::string& dos_name, dos_entry& found);
+// another name. The host's disk error (EIO, left in errno) is no absence: the
+// entry may be there.
+enum class dos_lookup { seen, unseen, unreadable };
+dos_lookup find_dos_entry(const std::string& host_folder, const std::string& root, const std::string& dos_name,
+                          dos_entry& found);
+// The same, asking the critical-error handler while the disk cannot be read
+// there: dos_ok with found set, or the DOS error when it is not retried.
+int look_up_dos_entry(const std::string& host_folder, const std::string& root, const std::string& dos_name, int drive,
+                      bool for_write, dos_entry& entry, bool& found);
 
 // The read-only attribute of a file is its owner's write bit. The layer checks it
 // itself, because root's writes pass the host's own check.

@@ -143,10 +143,11 @@ int dos_find_first(const char* pattern, uint8_t attributes) {
     // One entry at most has the name: the block's search state stays empty, so
     // find next has nothing more to find.
     dos_entry entry;
-    if (!find_dos_entry(folder.host_path(), folder.root, name_of_packed(state.pattern), entry) ||
-        !is_found_with(entry.status, attributes)) {
-      return dos_fail(dos_error_file_not_found);
-    }
+    bool found = false;
+    error = look_up_dos_entry(folder.host_path(), folder.root, name_of_packed(state.pattern), folder.path.drive, false,
+                              entry, found);
+    if (error != dos_ok) return dos_fail(error);
+    if (!found || !is_found_with(entry.status, attributes)) return dos_fail(dos_error_file_not_found);
     fill_block(block, entry.dos_name, entry.status);
     return 0;
   }

@@ -33,17 +33,26 @@ bool is_inside(const std::string& path, const std::string& root) {
   return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
 }
 
+// What a failed host call says of the entry: the disk could not be read there,
+// or the entry is not there to see.
+dos_lookup unseen_or_unreadable() { return errno == EIO ? dos_lookup::unreadable : dos_lookup::unseen; }
+
 // The status DOS sees of a host entry, followed through a link only when the link
-// stays inside the drive. False when DOS does not see the entry: gone, a link that
+// stays inside the drive. Unseen when DOS does not see the entry: gone, a link that
 // leads out or nowhere, or neither a file nor a folder.
-bool visible_status(const std::string& host_path, const std::string& root, struct stat& status) {
-  if (dos_calls.lstat(host_path.c_str(), &status) != 0) return false;
+dos_lookup visible_status(const std::string& host_path, const std::string& root, struct stat& status) {
+  if (dos_calls.lstat(host_path.c_str(), &status) != 0) return unseen_or_unreadable();
   if (S_ISLNK(status.st_mode)) {
     char target[PATH_MAX];
-    if (dos_calls.realpath(host_path.c_str(), target) == nullptr || !is_inside(target, root)) return false;
-    if (dos_calls.stat(target, &status) != 0) return false;
+    if (dos_calls.realpath(host_path.c_str(), target) == nullptr) return unseen_or_unreadable();
+    if (!is_inside(target, root)) return dos_lookup::unseen;
+    if (dos_calls.stat(target, &status) != 0) return unseen_or_unreadable();
   }
-  return S_ISREG(status.st_mode) || S_ISDIR(status.st_mode);
+  return S_ISREG(status.st_mode) || S_ISDIR(status.st_mode) ? dos_lookup::seen : dos_lookup::unseen;
+}
+
+bool is_visible(const std::string& host_path, const std::string& root, struct stat& status) {
+  return visible_status(host_path, root, status) == dos_lookup::seen;
 }
 
 // Of names DOS sees as one, the upper-case one, else the first in byte order.
@@ -121,16 +130,22 @@ bool for_each_host_name(const std::string& host_folder, Take take) {
   return failure == 0;
 }
 
-// The entries DOS sees under the name, found by one pass over the folder.
-std::vector<dos_entry> entries_named_in_a_pass(const std::string& host_folder, const std::string& root,
-                                               const std::string& dos_name) {
-  std::vector<dos_entry> entries;
-  for_each_host_name(host_folder, [&](const char* host_name) {
+// The entries DOS sees under the name, found by one pass over the folder;
+// unreadable when the disk could not be read for the listing or an entry.
+dos_lookup entries_named_in_a_pass(const std::string& host_folder, const std::string& root, const std::string& dos_name,
+                                   std::vector<dos_entry>& entries) {
+  bool unreadable = false;
+  const bool whole = for_each_host_name(host_folder, [&](const char* host_name) {
     if (!is_host_name_of(host_name, dos_name)) return;
     dos_entry entry{dos_name, host_name, {}};
-    if (visible_status(host_folder + "/" + entry.host_name, root, entry.status)) entries.push_back(entry);
+    const dos_lookup seen = visible_status(host_folder + "/" + entry.host_name, root, entry.status);
+    if (seen == dos_lookup::seen) entries.push_back(entry);
+    unreadable = unreadable || seen == dos_lookup::unreadable;
   });
-  return entries;
+  if (!whole && errno == EIO) unreadable = true;
+  if (!unreadable) return entries.empty() ? dos_lookup::unseen : dos_lookup::seen;
+  errno = EIO;
+  return dos_lookup::unreadable;
 }
 
 }  // namespace
@@ -191,12 +206,15 @@ std::string dos_located::host_path() const {
 std::vector<dos_entry> dos_entries_named(const std::string& host_folder, const std::string& root,
                                          const std::string& dos_name) {
   dos_name_spellings spellings(dos_name);
-  if (!spellings.cost_less_than_a_pass_over(host_folder)) return entries_named_in_a_pass(host_folder, root, dos_name);
-  // On a host that ignores letter case every spelling finds the one entry.
   std::vector<dos_entry> entries;
+  if (!spellings.cost_less_than_a_pass_over(host_folder)) {
+    entries_named_in_a_pass(host_folder, root, dos_name, entries);
+    return entries;
+  }
+  // On a host that ignores letter case every spelling finds the one entry.
   for (size_t n = 0; n < spellings.count(); ++n) {
     dos_entry entry{dos_name, spellings[n], {}};
-    if (visible_status(host_folder + "/" + entry.host_name, root, entry.status)) entries.push_back(entry);
+    if (is_visible(host_folder + "/" + entry.host_name, root, entry.status)) entries.push_back(entry);
   }
   return entries;
 }
@@ -211,7 +229,7 @@ bool list_dos_entries(const std::string& host_folder, const std::string& root, c
     pack_dos_name(entry.dos_name, packed);
     if (!packed_name_matches(packed, pattern)) return;
     entry.host_name = host_name;
-    if (!visible_status(host_folder + "/" + entry.host_name, root, entry.status)) return;
+    if (!is_visible(host_folder + "/" + entry.host_name, root, entry.status)) return;
     auto [place, added] = by_name.try_emplace(entry.dos_name, entry);
     if (!added && is_preferred(entry, place->second)) place->second = entry;
   });
@@ -220,31 +238,46 @@ bool list_dos_entries(const std::string& host_folder, const std::string& root, c
   return whole;
 }
 
-bool find_dos_entry(const std::string& host_folder, const std::string& root, const std::string& dos_name, dos_entry& found) {
+dos_lookup find_dos_entry(const std::string& host_folder, const std::string& root, const std::string& dos_name,
+                          dos_entry& found) {
   // The upper-case name is preferred to every other spelling, so when DOS sees it
   // the folder need not be read at all.
   found = dos_entry{dos_name, dos_name, {}};
-  if (visible_status(host_folder + "/" + dos_name, root, found.status)) return true;
+  const dos_lookup upper_case = visible_status(host_folder + "/" + dos_name, root, found.status);
+  if (upper_case != dos_lookup::unseen) return upper_case;
   // Other spellings one by one, in byte order, the first DOS sees being the one
   // the listing shows; on a host that ignores letter case none is there either.
   dos_name_spellings spellings(dos_name);
   if (spellings.cost_less_than_a_pass_over(host_folder)) {
     for (size_t n = 1; n < spellings.count(); ++n) {
       const std::string& spelling = spellings[n];
-      if (visible_status(host_folder + "/" + spelling, root, found.status)) {
-        found.host_name = spelling;
-        return true;
-      }
+      const dos_lookup seen = visible_status(host_folder + "/" + spelling, root, found.status);
+      if (seen == dos_lookup::unseen) continue;
+      found.host_name = spelling;
+      return seen;
     }
-    return false;
+    return dos_lookup::unseen;
   }
-  const std::vector<dos_entry> twins = entries_named_in_a_pass(host_folder, root, dos_name);
-  if (twins.empty()) return false;
+  std::vector<dos_entry> twins;
+  const dos_lookup seen = entries_named_in_a_pass(host_folder, root, dos_name, twins);
+  if (seen != dos_lookup::seen) return seen;
   found = twins.front();
   for (const dos_entry& twin : twins) {
     if (is_preferred(twin, found)) found = twin;
   }
-  return true;
+  return dos_lookup::seen;
+}
+
+int look_up_dos_entry(const std::string& host_folder, const std::string& root, const std::string& dos_name, int drive,
+                      bool for_write, dos_entry& entry, bool& found) {
+  for (;;) {
+    const dos_lookup seen = find_dos_entry(host_folder, root, dos_name, entry);
+    if (seen != dos_lookup::unreadable) {
+      found = seen == dos_lookup::seen;
+      return dos_ok;
+    }
+    if (!retry_after_host_failure("lstat", host_folder + "/" + dos_name, drive, for_write)) return dos_last_error();
+  }
 }
 
 int locate_dos_parent(const char* text, bool for_write, dos_located& located) {
@@ -261,9 +294,10 @@ int locate_dos_parent(const char* text, bool for_write, dos_located& located) {
   located.host_parent = located.root;
   dos_entry entry;
   for (size_t i = 0; i + 1 < names.size(); ++i) {
-    if (!find_dos_entry(located.host_parent, located.root, names[i], entry) || !S_ISDIR(entry.status.st_mode)) {
-      return dos_error_path_not_found;
-    }
+    bool found = false;
+    error = look_up_dos_entry(located.host_parent, located.root, names[i], located.path.drive, for_write, entry, found);
+    if (error != dos_ok) return error;
+    if (!found || !S_ISDIR(entry.status.st_mode)) return dos_error_path_not_found;
     located.host_parent += "/" + entry.host_name;
   }
   if (!names.empty()) located.host_name = names.back();
@@ -278,7 +312,9 @@ int locate_dos_path(const char* text, bool for_write, dos_located& located) {
     return dos_ok;
   }
   dos_entry entry;
-  located.exists = find_dos_entry(located.host_parent, located.root, located.path.names.back(), entry);
+  const int found_error = look_up_dos_entry(located.host_parent, located.root, located.path.names.back(),
+                                            located.path.drive, for_write, entry, located.exists);
+  if (found_error != dos_ok) return found_error;
   if (located.exists) {
     located.host_name = entry.host_name;
     located.status = entry.status;

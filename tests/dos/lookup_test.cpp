@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
+#include "tests/common/host_calls_guard.h"
 #include "tests/common/table.h"
 #include "tests/dos/dos_fixture.h"
 
@@ -176,6 +178,49 @@ TEST_F(DosLookup, AFindWithoutWildcardsFindsOneEntryAndNothingNext) {
   EXPECT_EQ(dos_last_error(), dos_error_file_not_found);
   ASSERT_EQ(dos_find_first("sub", dos_attribute_directory), 0);
   EXPECT_STREQ(block.name, "SUB");
+}
+
+// The disk cannot be read where the entries named OPER... lie: their lstat fails
+// as an I/O error does, as many times as lstat_failures_left says.
+int lstat_failures_left = 0;
+int lstat_failing_at_oper(const char* path, struct stat* status) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  if (lstat_failures_left > 0 && (name.rfind("OPER", 0) == 0 || name.rfind("oper", 0) == 0)) {
+    --lstat_failures_left;
+    errno = EIO;
+    return -1;
+  }
+  return dos_real_calls.lstat(path, status);
+}
+
+int retry(const dos_critical_error&) { return dos_critical_retry; }
+
+// Before, an entry the disk could not read was taken for one that is not there:
+// an open found no file, and the installer, seeing no installed message file,
+// had the release's unpacked over it.
+TEST_F(DosLookup, AnEntryTheDiskCannotReadIsAGeneralFailureNotAMissingFile) {
+  write_file(c_drive() / "OPER.MSG", "the operator's");
+  write_file(c_drive() / "oper2.msg", "the operator's too");  // found by its other spellings
+  testing_support::host_calls_guard bad_sector;
+  dos_calls.lstat = lstat_failing_at_oper;
+  dos_find_block block;
+  dos_set_transfer_area(&block);
+  for (const char* name : {"OPER.MSG", "OPER2.MSG"}) {
+    SCOPED_TRACE(name);
+    lstat_failures_left = 1000;
+    EXPECT_EQ(dos_fopen(name, "rb"), nullptr);
+    EXPECT_EQ(dos_last_error(), dos_error_general_failure);
+    EXPECT_EQ(dos_fopen(name, "wb"), nullptr);  // nor created afresh over it
+    EXPECT_EQ(dos_find_first(name, 0), -1);
+    EXPECT_EQ(dos_last_error(), dos_error_general_failure);
+    lstat_failures_left = 1;
+    dos_set_critical_error_vector(retry);
+    EXPECT_EQ(dos_find_first(name, 0), 0);  // the retry reads it
+    dos_set_critical_error_vector(nullptr);
+  }
+  dos_calls = dos_real_calls;
+  EXPECT_EQ(testing_support::read_file(c_drive() / "OPER.MSG"), "the operator's");
+  EXPECT_EQ(testing_support::read_file(c_drive() / "oper2.msg"), "the operator's too");
 }
 
 }  // namespace
