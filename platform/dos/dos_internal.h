@@ -118,13 +118,10 @@ std::vector<dos_entry> dos_entries_named(const std::string& host_folder, const s
 // host calls as DOS's own lookup: the upper-case name first, and only when DOS
 // cannot see that one the other spellings one by one, in a folder big enough
 // that this costs less, else a pass over the folder that looks at no entry of
-// another name. The host's disk error (EIO, left in errno) is no absence: the
-// entry may be there.
-enum class dos_lookup { seen, unseen, unreadable };
-dos_lookup find_dos_entry(const std::string& host_folder, const std::string& root, const std::string& dos_name,
-                          dos_entry& found);
-// The same, asking the critical-error handler while the disk cannot be read
-// there: dos_ok with found set, or the DOS error when it is not retried.
+// another name. A disk error of the host (EIO) is no absence, as the entry may
+// be there: the critical-error handler is asked while it lasts. dos_ok with
+// found telling whether DOS sees the entry, or the DOS error when the lookup is
+// not retried.
 int look_up_dos_entry(const std::string& host_folder, const std::string& root, const std::string& dos_name, int drive,
                       bool for_write, dos_entry& entry, bool& found);
 

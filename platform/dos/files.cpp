@@ -75,6 +75,9 @@ bool parse_mode(const char* mode, open_mode& parsed) {
   return true;
 }
 
+// A host file whose bytes DOS's positions cannot all reach.
+bool is_oversized(const struct stat& status) { return S_ISREG(status.st_mode) && status.st_size > dos_largest_file; }
+
 // In DOS a file is a program by its extension.
 bool is_program_name(const std::string& name) {
   return ends_with_ignoring_case(name, ".EXE") || ends_with_ignoring_case(name, ".COM") ||
@@ -313,7 +316,7 @@ dos_file* dos_fopen(const char* path, const char* mode) {
     if (!retry_after_host_failure("open", host_path, located.path.drive, parsed.writable)) return nullptr;
   }
   struct stat opened {};
-  if (dos_calls.fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_size > dos_largest_file) {
+  if (dos_calls.fstat(fd, &opened) == 0 && is_oversized(opened)) {
     dos_calls.close(fd);
     log_host_failure("open", EOVERFLOW, host_path);
     dos_fail(dos_error_access_denied);
@@ -334,7 +337,7 @@ dos_file* dos_fopen(const char* path, const char* mode) {
 bool dos_names_oversized_file(const char* path) {
   dos_located located;
   if (locate_dos_path(path, false, located) != dos_ok || !located.exists) return false;
-  return S_ISREG(located.status.st_mode) && located.status.st_size > dos_largest_file;
+  return is_oversized(located.status);
 }
 
 int dos_fclose(dos_file* file) {

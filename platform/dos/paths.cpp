@@ -33,6 +33,9 @@ bool is_inside(const std::string& path, const std::string& root) {
   return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
 }
 
+// What a lookup found: the entry DOS sees, none, or a disk the host could not read.
+enum class dos_lookup { seen, unseen, unreadable };
+
 // What a failed host call says of the entry: the disk could not be read there,
 // or the entry is not there to see.
 dos_lookup unseen_or_unreadable() { return errno == EIO ? dos_lookup::unreadable : dos_lookup::unseen; }
@@ -238,6 +241,8 @@ bool list_dos_entries(const std::string& host_folder, const std::string& root, c
   return whole;
 }
 
+namespace {
+
 dos_lookup find_dos_entry(const std::string& host_folder, const std::string& root, const std::string& dos_name,
                           dos_entry& found) {
   // The upper-case name is preferred to every other spelling, so when DOS sees it
@@ -267,6 +272,8 @@ dos_lookup find_dos_entry(const std::string& host_folder, const std::string& roo
   }
   return dos_lookup::seen;
 }
+
+}  // namespace
 
 int look_up_dos_entry(const std::string& host_folder, const std::string& root, const std::string& dos_name, int drive,
                       bool for_write, dos_entry& entry, bool& found) {

@@ -42,6 +42,13 @@ class Refresh : public installer_testing::steps_fixture {
     }
     installer.members_done = 0;
   }
+
+  // What a row left in the destination goes, the release copied there stays.
+  void remove_all_but_the_release() {
+    for (const std::string& name : host_names(c_drive())) {
+      if (name != "PKUNZIP.EXE" && name != "QELVO.ZIP") std::filesystem::remove(c_drive() / name);
+    }
+  }
 };
 
 // A rename that fails on the host as a bad sector in the folder would.
@@ -142,9 +149,7 @@ TEST_F(Refresh, AnOperatorsFileThatCannotBePutAsideStopsTheRunBeforeTheMemberIsU
     EXPECT_EQ(std::string(last_fatal_message()).rfind(r.message, 0), 0u) << last_fatal_message();
     EXPECT_EQ(read_file(c_drive() / r.input), "the operator's own");
     EXPECT_EQ(host_names(c_drive()), (std::set<std::string>{"PKUNZIP.EXE", "QELVO.ZIP", r.input}));
-    for (const std::string& name : host_names(c_drive())) {
-      if (name != "PKUNZIP.EXE" && name != "QELVO.ZIP") std::filesystem::remove(c_drive() / name);
-    }
+    remove_all_but_the_release();
   });
 }
 
@@ -172,9 +177,7 @@ TEST_F(Refresh, ACopyPutAsideThatCannotBeDeletedStopsTheRun) {
     EXPECT_EQ(read_file(c_drive() / r.input), r.refreshed);
     EXPECT_EQ(read_file(c_drive() / r.aside), own);
     std::filesystem::permissions(c_drive() / r.aside, std::filesystem::perms::owner_all);
-    for (const std::string& name : host_names(c_drive())) {
-      if (name != "PKUNZIP.EXE" && name != "QELVO.ZIP") std::filesystem::remove(c_drive() / name);
-    }
+    remove_all_but_the_release();
   });
 }
 
@@ -232,9 +235,7 @@ TEST_F(Refresh, TheRefreshedFileIsOnTheDiskBeforeTheCopyAsideIsDeleted) {
     const auto deleted = at(std::string("delete ") + r.aside);
     EXPECT_LT(deleted, static_cast<std::ptrdiff_t>(durability_calls.size())) << r.aside << " is not deleted";
     EXPECT_LT(synced, deleted) << r.input << " is not synced before " << r.aside << " goes";
-    for (const std::string& name : host_names(c_drive())) {
-      if (name != "PKUNZIP.EXE" && name != "QELVO.ZIP") std::filesystem::remove(c_drive() / name);
-    }
+    remove_all_but_the_release();
   });
 }
 
@@ -250,9 +251,7 @@ TEST_F(Refresh, ARefreshedFileThatCannotBeSyncedStopsTheRunAndTheCopyAsideStays)
     EXPECT_EQ(std::string(last_fatal_message()).rfind(spr("CAN'T WRITE TO \"%s\"!", r.input), 0), 0u)
         << last_fatal_message();
     EXPECT_EQ(read_file(c_drive() / r.aside), r.own);
-    for (const std::string& name : host_names(c_drive())) {
-      if (name != "PKUNZIP.EXE" && name != "QELVO.ZIP") std::filesystem::remove(c_drive() / name);
-    }
+    remove_all_but_the_release();
   });
 }
 

@@ -122,7 +122,7 @@ bool read_statement(description_reader& reader, const std::vector<std::string>& 
     if (release.disks.empty()) return reader.fail("an archive must follow a \"disk\" line");
     if (words.size() != 2 || !dos_is_file_name(words[1].c_str())) return reader.fail("expected \"archive NAME.ZIP\", a DOS file name");
     // Any other name is left out of the installation, or written over by the disk's own files.
-    if (!upper_ascii(words[1]).ends_with(".ZIP")) {
+    if (!ends_with_ignoring_case(words[1], ".ZIP")) {
       return reader.fail("\"" + words[1] + "\" is no NAME.ZIP: the installer copies only the archives named *.ZIP");
     }
     reader.names_in_archive.clear();
