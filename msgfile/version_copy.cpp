@@ -131,10 +131,11 @@ void put_with_holes(char* to, __m512i bytes, uint64_t byte_places) {
 
 // Puts the window's first end bytes, of which the marked ones change, at to
 // and returns the end of what it put: in registers, with no branch on where
-// the changes are. The bytes that go are compressed together, then spread
-// over the places of the output: in one step where they fill 64 at most, as
-// where the window drops as many bytes as it adds, else in two halves of 32.
-// The changed marks lie below end.
+// the changes are or how many. The bytes that go are compressed together,
+// then spread over the places of the output in two halves of 32. One step
+// would do where they fill 64 at most, but in a text with escapes that is
+// no more foreseeable than a coin, and the mispredicted branch costs more
+// than the second half. The changed marks lie below end.
 // Inlined in both its callers: a call costs a twentieth of a window.
 [[gnu::always_inline]] inline char* put_changed_bytes(const unsigned char* from, int end, uint64_t changed,
                                                       uint64_t dropped, char* to) {
@@ -145,18 +146,10 @@ void put_with_holes(char* to, __m512i bytes, uint64_t byte_places) {
   const auto lower_preceded = static_cast<uint32_t>(preceded);
   const auto upper_preceded = static_cast<uint32_t>(preceded >> 32);
   const int lower_places = 32 + count_marks(lower_preceded);
-  const int output = kept_count + count_marks(preceded);
-  const uint64_t lower_byte_places = byte_places_of(lower_preceded);
-  const uint64_t upper_byte_places = byte_places_of(upper_preceded);
-  if (output <= 64) {
-    // The upper half's places follow the lower half's 32 to 64 (two shifts,
-    // as one of 64 is not defined).
-    put_with_holes(to, kept, lower_byte_places | (upper_byte_places << 31) << (lower_places - 31));
-    return to + output;
-  }
-  put_with_holes(to, kept, lower_byte_places);
-  put_with_holes(to + lower_places, _mm512_shuffle_i64x2(kept, kept, _MM_SHUFFLE(3, 2, 3, 2)), upper_byte_places);
-  return to + output;
+  put_with_holes(to, kept, byte_places_of(lower_preceded));
+  put_with_holes(to + lower_places, _mm512_shuffle_i64x2(kept, kept, _MM_SHUFFLE(3, 2, 3, 2)),
+                 byte_places_of(upper_preceded));
+  return to + kept_count + count_marks(preceded);
 }
 #else
 // The changes of a window that put_changed_bytes takes with no test of how
@@ -250,17 +243,22 @@ void copy_version_text(message_input* file, int32_t offset, message_output* out)
       put_changed_window(from, end, changed, changes.dropped, out);
       run_start += end;
     }
-    file->next += end;
-    if (!changes.closed && end == changes.length) {
-      room -= stored;
-      // One window with nothing to change is mostly followed by more.
-      if (changed == 0) file->next = pass_unchanged_windows(file, &room);
-      continue;
+    // Most windows are whole: the next one's place is then known before this
+    // one's marks are, and does not wait for them.
+    if (end == window_bytes) {
+      file->next += window_bytes;
+    } else {
+      file->next += end;
+      if (changes.closed || end != changes.length) {
+        write_run();
+        // What is left of the text up to its "}" does not go out.
+        skip_version_text(file);
+        return;
+      }
     }
-    write_run();
-    // What is left of the text up to its "}" does not go out.
-    skip_version_text(file);
-    return;
+    room -= stored;
+    // One window with nothing to change is mostly followed by more.
+    if (changed == 0) file->next = pass_unchanged_windows(file, &room);
   }
   // The last bytes of a file whose text has no "}", read and written as such.
   read_version_text(file, scanner.body_buffer, room);
