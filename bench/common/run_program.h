@@ -24,11 +24,16 @@ struct run_figures {
 // Runs arguments[0] (looked up on PATH when it has no slash) in folder with the
 // extra settings ("NAME=VALUE") and standard input and output on /dev/null. A
 // program that fails ends the benchmark: its figures would mean nothing.
+// The disk first finishes writing out what earlier runs wrote, untimed: run
+// back to back, a program's truncations, flushes and syncs would wait on the
+// output of the run before it (another contender's), which an operator's
+// single run never does.
 inline run_figures run_program(const std::string& folder, const std::vector<std::string>& arguments,
                                const std::vector<std::string>& settings = {}) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
+  sync();
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child == 0) {

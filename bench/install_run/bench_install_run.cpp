@@ -3,9 +3,9 @@
 // already and that are merged): the installer's headless run beside two shell
 // loops that unpack the same members one at a time, pkunzip.exe per member
 // (the work the design cannot avoid) and `unzip -o -qq ARCHIVE MEMBER` per
-// member (what the installer should not be slower than); the cost a member at
-// both sizes; pkunzip.exe against unzip for one member; and the installer's
-// peak resident memory.
+// member (what the installer should not be slower than), all of them taking
+// turns; the cost a member at both sizes; pkunzip.exe against unzip for one
+// member; and the installer's peak resident memory.
 #include <unistd.h>
 
 #include <algorithm>
@@ -170,31 +170,45 @@ void print_contender(const contender& each, int members) {
               each.median() * 1e3 / members);
 }
 
-// The installations of one release; the installer's median cost a member.
-double bench_release(const release& made, bool with_unzip, long& installer_peak_kilobytes) {
-  contender installer{"installer, headless", [&] { return run_installer(made); }};
-  contender pkunzip_loop{"pkunzip.exe loop", [&] { return run_member_loop(made, pkunzip_command); }};
-  contender unzip_loop{"unzip loop", [&] { return run_member_loop(made, unzip_command); }};
-  std::vector<contender*> contenders = {&installer, &pkunzip_loop};
-  if (with_unzip) contenders.push_back(&unzip_loop);
-  run_interleaved(contenders, rounds);
+// The contenders that install one release.
+struct release_runs {
+  explicit release_runs(const release& release_made)
+      : made(release_made),
+        installer{"installer, headless", [this] { return run_installer(made); }},
+        pkunzip_loop{"pkunzip.exe loop", [this] { return run_member_loop(made, pkunzip_command); }},
+        unzip_loop{"unzip loop", [this] { return run_member_loop(made, unzip_command); }} {}
+  release_runs(const release_runs&) = delete;
+  release_runs& operator=(const release_runs&) = delete;
 
+  std::vector<contender*> taking_part(bool with_unzip) {
+    std::vector<contender*> contenders = {&installer, &pkunzip_loop};
+    if (with_unzip) contenders.push_back(&unzip_loop);
+    return contenders;
+  }
+
+  const release& made;
+  contender installer, pkunzip_loop, unzip_loop;
+};
+
+// The installations of one release, once run; the installer's median cost a member.
+double report_release(release_runs& runs, bool with_unzip, long& installer_peak_kilobytes) {
+  const release& made = runs.made;
   uintmax_t archive_bytes = 0;
   for (int disk = 1; disk <= made.shape.disks; ++disk) archive_bytes += fs::file_size(made.disks / archive_name(disk));
   std::printf("%s (%d message files merged), archives %.0f KB; medians of %d interleaved runs\n", made.shape.title,
               made.shape.message_files, static_cast<double>(archive_bytes) / 1024.0, rounds);
   std::printf("  %-24s %8s    %8s    %8s\n", "", "median", "fastest", "a member");
-  for (const contender* each : contenders) print_contender(*each, made.shape.members());
-  const double to_loop = installer.median() / pkunzip_loop.median();
+  for (const contender* each : runs.taking_part(with_unzip)) print_contender(*each, made.shape.members());
+  const double to_loop = runs.installer.median() / runs.pkunzip_loop.median();
   std::printf("  installer / pkunzip loop %8.2f   (goal: at most %.1f, %s)\n", to_loop, loop_goal,
               goal_verdict(to_loop, loop_goal));
   if (with_unzip) {
-    const double to_unzip = installer.median() / unzip_loop.median();
+    const double to_unzip = runs.installer.median() / runs.unzip_loop.median();
     std::printf("  installer / unzip loop   %8.2f   (goal: at most %.1f, %s)\n", to_unzip, unzip_goal,
                 goal_verdict(to_unzip, unzip_goal));
   }
-  installer_peak_kilobytes = std::max(installer_peak_kilobytes, installer.peak_kilobytes);
-  return installer.median() / made.shape.members();
+  installer_peak_kilobytes = std::max(installer_peak_kilobytes, runs.installer.peak_kilobytes);
+  return runs.installer.median() / made.shape.members();
 }
 
 // One member of the small release's first archive, again and again, in the
@@ -224,9 +238,16 @@ int main() {
 
   const release small = make_release(small_release, folder / "small");
   const release large = make_release(large_release, folder / "large");
+  // Both releases' runs take turns too, so that the cost a member at either
+  // size comes from the same stretch of the machine's time.
+  release_runs small_runs(small);
+  release_runs large_runs(large);
+  std::vector<contender*> contenders = small_runs.taking_part(with_unzip);
+  for (contender* each : large_runs.taking_part(with_unzip)) contenders.push_back(each);
+  run_interleaved(contenders, rounds);
   long installer_peak_kilobytes = 0;
-  const double small_cost = bench_release(small, with_unzip, installer_peak_kilobytes);
-  const double large_cost = bench_release(large, with_unzip, installer_peak_kilobytes);
+  const double small_cost = report_release(small_runs, with_unzip, installer_peak_kilobytes);
+  const double large_cost = report_release(large_runs, with_unzip, installer_peak_kilobytes);
   const double growth = large_cost / small_cost;
   std::printf("installer's cost a member, %d members against %d: %.2f ms against %.2f ms, %.2f   (goal: at most %.2f, %s)\n",
               large_release.members(), small_release.members(), large_cost * 1e3, small_cost * 1e3, growth,

@@ -86,18 +86,6 @@ void read_again_from_disk(const std::filesystem::path& path) {
   close(file);
 }
 
-// Waits until the disk holds everything written so far, so that a timed run
-// does not wait on the disk still writing out the output of the run before
-// it (the other program's), which an operator's single run never does.
-void let_the_disk_catch_up(const std::filesystem::path& folder) {
-  const int handle = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (handle < 0 || syncfs(handle) != 0) {
-    std::fprintf(stderr, "bench_msgfile_mergemsg_ratio: %s cannot be synced\n", folder.c_str());
-    std::exit(1);
-  }
-  close(handle);
-}
-
 // mergemsg against the copy on the pair as it stands in the page cache.
 void measure_rounds(const std::filesystem::path& folder, const pair_kind& kind, const char* inputs) {
   const std::vector<std::string> mergemsg{MERGEMSG_PROGRAM, "C:\\OLD.MSG", "C:\\NEW.MSG", "C:\\OUT.MSG", "Deutsch/ANSI"};
@@ -108,9 +96,7 @@ void measure_rounds(const std::filesystem::path& folder, const pair_kind& kind, 
   std::vector<double> merge_times, copy_times, ratios;
   long peak = 0;
   for (int round = 0; round < rounds; ++round) {
-    let_the_disk_catch_up(folder);
     const run_figures merged = run_program(folder.string(), mergemsg);
-    let_the_disk_catch_up(folder);
     const run_figures copied = run_program(folder.string(), copy);
     merge_times.push_back(merged.seconds);
     copy_times.push_back(copied.seconds);
