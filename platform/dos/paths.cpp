@@ -81,15 +81,17 @@ class dos_name_spellings {
   }
 
   // A pass over a folder costs about what two failed lookups cost for every 256
-  // bytes of the folder's host size (on ext4: 0.34 ms for the 36 KB of 1,000
-  // names, against 1.1 microseconds a lookup), so the spellings are tried when they are
-  // at most one for every 256 bytes. An 8.3 name has at most 11 letters.
+  // bytes of the folder's host size (on ext4: 0.15 ms for the 20 KB of 500
+  // names and 0.25 ms for the 36 KB of 1,000, against 0.7-0.8 microseconds a
+  // failed lookup), so the spellings are tried when they are at most two for
+  // every 256 bytes. An 8.3 name has at most 11 letters.
   bool cost_less_than_a_pass_over(const std::string& host_folder) const {
     constexpr size_t most_letters_tried = 11;
+    constexpr size_t folder_bytes_a_spelling = 128;
     if (letters_.size() > most_letters_tried) return false;
     struct stat folder;
     return dos_calls.stat(host_folder.c_str(), &folder) == 0 && folder.st_size >= 0 &&
-           (size_t{1} << letters_.size()) <= static_cast<size_t>(folder.st_size) / 256;
+           (size_t{1} << letters_.size()) <= static_cast<size_t>(folder.st_size) / folder_bytes_a_spelling;
   }
 
   size_t count() const { return size_t{1} << letters_.size(); }
