@@ -248,10 +248,17 @@ int main() {
   long installer_peak_kilobytes = 0;
   const double small_cost = report_release(small_runs, with_unzip, installer_peak_kilobytes);
   const double large_cost = report_release(large_runs, with_unzip, installer_peak_kilobytes);
-  const double growth = large_cost / small_cost;
-  std::printf("installer's cost a member, %d members against %d: %.2f ms against %.2f ms, %.2f   (goal: at most %.2f, %s)\n",
+  // Of each round's pair of installations, side by side: what drifts over the
+  // rounds falls on both.
+  std::vector<double> growths;
+  for (int round = 0; round < rounds; ++round) {
+    growths.push_back((large_runs.installer.seconds[round] / large_release.members()) /
+                      (small_runs.installer.seconds[round] / small_release.members()));
+  }
+  const double growth = median(growths);
+  std::printf("installer's cost a member, %d members against %d: %.2f ms against %.2f ms; of the rounds' pairs %.2f, middle half %.2f-%.2f   (goal: at most %.2f, %s)\n",
               large_release.members(), small_release.members(), large_cost * 1e3, small_cost * 1e3, growth,
-              member_cost_goal, goal_verdict(growth, member_cost_goal));
+              quantile(growths, 0.25), quantile(growths, 0.75), member_cost_goal, goal_verdict(growth, member_cost_goal));
   if (with_unzip) bench_single_member(small);
 
   // A forked child's figure starts from the pages this program holds at the
