@@ -80,14 +80,17 @@ class dos_name_spellings {
     }
   }
 
-  // A pass over a folder costs about what two failed lookups cost for every 256
-  // bytes of the folder's host size (on ext4: 0.15 ms for the 20 KB of 500
-  // names and 0.25 ms for the 36 KB of 1,000, against 0.7-0.8 microseconds a
-  // failed lookup), so the spellings are tried when they are at most two for
-  // every 256 bytes. An 8.3 name has at most 11 letters.
+  // A pass over a folder costs about what a failed lookup of a name the host
+  // has not been asked for costs for every 800 bytes of the folder's host size
+  // (on ext4: 0.18 ms for the 20 KB of 500 names and 0.27 ms for the 36 KB of
+  // 1,000, against 6-7 microseconds such a lookup; one asked for again costs a
+  // tenth of that, but the names looked for missing are mostly new ones, as
+  // every member of a fresh installation is), so the spellings are tried when
+  // they are at most one for every 1,024 bytes. An 8.3 name has at most 11
+  // letters.
   bool cost_less_than_a_pass_over(const std::string& host_folder) const {
     constexpr size_t most_letters_tried = 11;
-    constexpr size_t folder_bytes_a_spelling = 128;
+    constexpr size_t folder_bytes_a_spelling = 1024;
     if (letters_.size() > most_letters_tried) return false;
     struct stat folder;
     return dos_calls.stat(host_folder.c_str(), &folder) == 0 && folder.st_size >= 0 &&

@@ -134,13 +134,14 @@ class DosLookup : public testing_support::dos_fixture {
 
 TEST_F(DosLookup, ANameIsFoundAsTheListingShowsIt) { check_that_names_are_found_as_listed(); }
 
-// In a folder of thousands of names, trying a name's spellings one by one costs
+// In a folder of ten thousand names (on ext4 over 256 KB, enough for the 256
+// spellings of an 8-letter name), trying a name's spellings one by one costs
 // less than reading the folder: what DOS sees must not change with the way.
 class DosLookupInABigFolder : public DosLookup {
  protected:
   void SetUp() override {
     DosLookup::SetUp();
-    for (int i = 0; i < 3000; ++i) write_file(c_drive() / ("FILL" + std::to_string(i) + ".DAT"), "");
+    for (int i = 0; i < 10000; ++i) write_file(c_drive() / ("FILL" + std::to_string(i) + ".DAT"), "");
   }
   static inline int listings_read = 0;
 };
