@@ -1,7 +1,8 @@
 // The cost of one name lookup of the DOS stand-in in folders of 100 to 4,000
 // files: opening a name whose host entry is upper case, one whose entry is lower
-// case, a name that is missing, a find-first without wildcards, and a unique
-// work-file name with 4,000 names of its template taken.
+// case, a name that is missing (the same one again, and a new one each time, as
+// the members of a fresh installation are), a find-first without wildcards,
+// and a unique work-file name with 4,000 names of its template taken.
 #include <unistd.h>
 
 #include <chrono>
@@ -75,6 +76,16 @@ void open_missing(const std::string& name) {
   }
 }
 
+// A missing name that has not been looked up before: the host has no entry for
+// it yet, not even one that says it is not there. Seven letters, as in the
+// installer's member names; after 10,000 calls the names come round again.
+std::string new_missing_name(const std::string& folder) {
+  static int calls = 0;
+  char name[32];
+  std::snprintf(name, sizeof name, "\\MISS%04d.DAT", calls++ % 10000);
+  return "C:\\" + folder + name;
+}
+
 void find_one(const std::string& name) {
   dos_find_block block;
   if (fnd1st(&block, name.c_str(), 0) == 0) {
@@ -93,8 +104,8 @@ int main() {
   dos_reload_settings();
 
   std::printf("microseconds a call, median of %d rounds; F... entries upper case on the host, f... lower case\n", rounds);
-  std::printf("  %6s %12s %12s %12s %12s %12s\n", "files", "open UPPER", "open lower", "open missing", "find UPPER",
-              "find lower");
+  std::printf("  %6s %12s %12s %12s %12s %12s %12s\n", "files", "open UPPER", "open lower", "open missing",
+              "missing, new", "find UPPER", "find lower");
   for (int size : folder_sizes) {
     const std::string folder = "SIZE" + std::to_string(size);
     fs::create_directories(drive / folder);
@@ -102,8 +113,10 @@ int main() {
     const std::string upper = dos_name_in(folder.c_str(), size / 2);
     const std::string lower = dos_name_in(folder.c_str(), size / 2 + 1);
     const std::string missing = "C:\\" + folder + "\\MISSING.DAT";
-    std::printf("  %6d %12.1f %12.1f %12.1f %12.1f %12.1f\n", size, 1e6 * seconds_per_call([&] { open_and_close(upper); }),
-                1e6 * seconds_per_call([&] { open_and_close(lower); }), 1e6 * seconds_per_call([&] { open_missing(missing); }),
+    std::printf("  %6d %12.1f %12.1f %12.1f %12.1f %12.1f %12.1f\n", size,
+                1e6 * seconds_per_call([&] { open_and_close(upper); }), 1e6 * seconds_per_call([&] { open_and_close(lower); }),
+                1e6 * seconds_per_call([&] { open_missing(missing); }),
+                1e6 * seconds_per_call([&] { open_missing(new_missing_name(folder)); }),
                 1e6 * seconds_per_call([&] { find_one(upper); }), 1e6 * seconds_per_call([&] { find_one(lower); }));
   }
 
