@@ -160,22 +160,22 @@ TEST_F(Refresh, ACopyPutAsideThatCannotBeDeletedStopsTheRun) {
   struct row {
     const char* input;  // the operator's file, read-only
     const char* aside;
+    std::string own;    // its bytes
     std::string refreshed;
   };
   const row rows[] = {
-      {"QELVO.MSG", "QELVO.TTT",
+      {"QELVO.MSG", "QELVO.TTT", installer_testing::operator_messages,
        installer_testing::merged_by_mergemsg(installer_testing::operator_messages, installer_testing::release_messages, "")},
-      {"QELVO.MDF", "QELVO.TTM", "Module Name: Mine\r\nLibrary: QELVO\r\n"},
+      {"QELVO.MDF", "QELVO.TTM", "Module Name: Mine\r\n", "Module Name: Mine\r\nLibrary: QELVO\r\n"},
   };
   for_each_row(rows, [&](const row& r) {
     copy_release_member(r.input);
-    const std::string own = r.aside == std::string("QELVO.TTT") ? installer_testing::operator_messages : "Module Name: Mine\r\n";
-    write_file(c_drive() / r.input, own);
+    write_file(c_drive() / r.input, r.own);
     std::filesystem::permissions(c_drive() / r.input, std::filesystem::perms::owner_read);
     EXPECT_THROW(unpack_archives(), recovery_return);
     EXPECT_EQ(std::string(last_fatal_message()).rfind(spr("CAN'T DELETE \"%s\"!", r.aside), 0), 0u) << last_fatal_message();
     EXPECT_EQ(read_file(c_drive() / r.input), r.refreshed);
-    EXPECT_EQ(read_file(c_drive() / r.aside), own);
+    EXPECT_EQ(read_file(c_drive() / r.aside), r.own);
     std::filesystem::permissions(c_drive() / r.aside, std::filesystem::perms::owner_all);
     remove_all_but_the_release();
   });
